@@ -1,0 +1,18 @@
+// Metal side of the shared screen maths: the address-space macros name
+// Metal's address spaces, the vector types and maths are <metal_stdlib>'s.
+#pragma once
+
+#include <metal_stdlib>
+
+#define CRT_DEVICE device
+#define CRT_CONSTANT constant
+#define CRT_THREAD thread
+
+namespace ostrel {
+
+using namespace metal;
+
+// GPU pixel indices are 32-bit: one frame stays far below 2^32 floats.
+typedef uint PxIndex;
+
+}  // namespace ostrel

@@ -1,0 +1,152 @@
+// Conventions and pixel primitives shared by every pass of both renderers.
+// The helpers carry their own names (crt*) because Metal's built-ins of the
+// same purpose differ at the edges; each states its edge behaviour.
+#pragma once
+
+#include "compat.h"
+#include "CRTParams.h"
+
+namespace ostrel {
+
+// a + (b - a) * t; t is not clamped.
+inline float crtMix(float a, float b, float t) { return a + (b - a) * t; }
+inline float3 crtMix(float3 a, float3 b, float t) { return a + (b - a) * t; }
+inline float4 crtMix(float4 a, float4 b, float t) { return a + (b - a) * t; }
+
+// b when b < a, else a: a NaN in a is kept, a NaN in b is dropped.
+inline float crtMin(float a, float b) { return b < a ? b : a; }
+// b when a < b, else a: a NaN in a is kept, a NaN in b is dropped.
+inline float crtMax(float a, float b) { return a < b ? b : a; }
+inline int crtMinI(int a, int b) { return b < a ? b : a; }
+inline int crtMaxI(int a, int b) { return a < b ? b : a; }
+
+// min(max(v, lo), hi): NaN stays NaN; lo > hi gives hi.
+inline float crtClamp(float v, float lo, float hi) { return crtMin(crtMax(v, lo), hi); }
+inline int crtClampI(int v, int lo, int hi) { return crtMinI(crtMaxI(v, lo), hi); }
+
+// t = clamp((x - e0) / (e1 - e0), 0, 1); t * t * (3 - 2t). Edges may be
+// reversed (e0 > e1) for a falling ramp. Equal edges divide by zero:
+// x beyond them gives 0 or 1, x on them NaN.
+inline float crtSmoothstep(float e0, float e1, float x) {
+    float t = crtClamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// x - floor(x), in [0, 1) for finite x (a tiny negative x rounds to 1.0).
+inline float crtFract(float x) { return x - floor(x); }
+
+// x - y * trunc(x / y), with the sign of x. Unlike C's fmod this is the
+// formula itself, so it rounds like it once x / y stops being exact.
+inline float crtFmod(float x, float y) { return x - y * trunc(x / y); }
+
+// Rec.601 luma, summed in this order.
+inline float crtLuma(float3 c) { return (0.299f * c.x + 0.587f * c.y) + 0.114f * c.z; }
+
+// The scale of lengths given in pixels of a 1080-line frame.
+inline float crtPxScale(int height) { return float(height) / 1080.0f; }
+
+// floor(v) as a 32-bit int, for pixel addressing and hash keys. Values
+// outside the int range and NaN give the most negative int, as the x86
+// conversion does, but without undefined behaviour.
+inline int crtFloorToInt(float v) {
+    float f = floor(v);
+    return (f >= -2147483648.0f && f < 2147483648.0f) ? int(f) : (-2147483647 - 1);
+}
+
+// A sample position along one axis of an image of `size` pixels, held in
+// [-1, size] (NaN to -1) so that every finite position reads the nearest edge
+// and the conversion to an integer cannot overflow.
+inline float crtClampSampleAxis(float v, int size) {
+    float hi = float(size);
+    return !(v >= -1.0f) ? -1.0f : (v > hi ? hi : v);
+}
+
+// The pixel at (x, y) clamped to the image (clamp to edge).
+inline float4 readPx(CRT_DEVICE const float* img, int x, int y, int w, int h) {
+    x = crtClampI(x, 0, w - 1);
+    y = crtClampI(y, 0, h - 1);
+    PxIndex i = (PxIndex(y) * PxIndex(w) + PxIndex(x)) * 4;
+    return float4(img[i], img[i + 1], img[i + 2], img[i + 3]);
+}
+
+// Bilinear sample at a position in pixel units, pixel (i, j) centred at
+// (i + 0.5, j + 0.5). Positions beyond an edge give the nearest edge pixels;
+// non-finite positions give an edge pixel too.
+inline float4 sampleBilinear(CRT_DEVICE const float* img, float2 pos, int w, int h) {
+    float fx = crtClampSampleAxis(pos.x - 0.5f, w);
+    float fy = crtClampSampleAxis(pos.y - 0.5f, h);
+    int x0 = int(floor(fx));
+    int y0 = int(floor(fy));
+    float tx = fx - float(x0);
+    float ty = fy - float(y0);
+    float4 a = readPx(img, x0, y0, w, h);
+    float4 b = readPx(img, x0 + 1, y0, w, h);
+    float4 c = readPx(img, x0, y0 + 1, w, h);
+    float4 d = readPx(img, x0 + 1, y0 + 1, w, h);
+    return crtMix(crtMix(a, b, tx), crtMix(c, d, tx), ty);
+}
+
+// Stores the pixel without clamping; callers write only inside the image.
+inline void writePx(CRT_DEVICE float* img, int x, int y, int w, float4 c) {
+    PxIndex i = (PxIndex(y) * PxIndex(w) + PxIndex(x)) * 4;
+    img[i] = c.x;
+    img[i + 1] = c.y;
+    img[i + 2] = c.z;
+    img[i + 3] = c.w;
+}
+
+// The lowbias32 integer hash; every product wraps modulo 2^32.
+inline uint hashU(uint x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+// hashU scaled by 2^-32, in [0, 1]: the largest hashes round to 2^32 and
+// give exactly 1.0, so a test hash01 < 1 can be false.
+inline float hash01(uint x) { return float(hashU(x)) * (1.0f / 4294967296.0f); }
+
+// Coverage at distance d from the centre line of a band of half-width hw,
+// anti-aliased over aa (> 0) on either side: 1 up to max(hw - aa, 0), 0 from
+// hw + aa.
+inline float bandCoverage(float d, float hw, float aa) {
+    return crtSmoothstep(hw + aa, crtMax(hw - aa, 0.0f), d);
+}
+
+// Distance between t and c on a circle of circumference 1, in [0, 0.5] for
+// t and c in [0, 1].
+inline float wrapDist(float t, float c) {
+    float d = abs(t - c);
+    return crtMin(d, 1.0f - d);
+}
+
+// The output stage: clamp at 0 (NaN to 0), then blend towards v / (1 + v)
+// by tonemap.
+inline float3 finalizeColor(float3 c, CRT_CONSTANT const CRTParams& p) {
+    float3 v = float3(fmax(c.x, 0.0f), fmax(c.y, 0.0f), fmax(c.z, 0.0f));
+    return crtMix(v, v / (1.0f + v), p.tonemap);
+}
+
+// Hue rotation by angle (radians). Each entry is (constant + U term) + W
+// term; the matrix is not the identity at angle 0 (last row -0.001, -0.001, 1).
+inline float3 hueRotate(float3 c, float angle) {
+    float U = cos(angle);
+    float W = sin(angle);
+    float m0 = (0.299f + 0.701f * U) + 0.168f * W;
+    float m1 = (0.587f - 0.587f * U) + 0.330f * W;
+    float m2 = (0.114f - 0.114f * U) - 0.497f * W;
+    float m3 = (0.299f - 0.299f * U) - 0.328f * W;
+    float m4 = (0.587f + 0.413f * U) + 0.035f * W;
+    float m5 = (0.114f - 0.114f * U) + 0.292f * W;
+    float m6 = (0.299f - 0.300f * U) + 1.250f * W;
+    float m7 = (0.587f - 0.588f * U) - 1.050f * W;
+    float m8 = (0.114f + 0.886f * U) - 0.203f * W;
+    return float3(m0 * c.x + m1 * c.y + m2 * c.z,
+                  m3 * c.x + m4 * c.y + m5 * c.z,
+                  m6 * c.x + m7 * c.y + m8 * c.z);
+}
+
+}  // namespace ostrel
