@@ -12,7 +12,8 @@ namespace ostrel {
 
 using namespace metal;
 
-// GPU pixel indices are 32-bit: one frame stays far below 2^32 floats.
-typedef uint PxIndex;
+// GPU pixel indices are 32-bit signed ints, so an image the kernels
+// address holds at most 2^29 pixels.
+typedef int PxIndex;
 
 }  // namespace ostrel
