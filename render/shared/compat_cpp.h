@@ -30,6 +30,7 @@ using std::floor;
 using std::fmax;
 using std::fmin;
 using std::isfinite;
+using std::log2;
 using std::pow;
 using std::round;
 using std::sin;
