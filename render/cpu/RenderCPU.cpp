@@ -1,8 +1,63 @@
 // The CPU frame driver: runs the passes of one frame in their fixed graph.
+//
+//   glow  camera  passes                              writes the output
+//   off   off     main                                main pass
+//   on    off     main -> base, glow                  glow composite
+//   off   on      main -> base (= L0), camera         camera pass
+//   on    on      main -> base, glow -> screen (= L0), camera pass
+//                 camera
+//
+// Scratch images are created at the pass boundaries and freed by scope, so an
+// allocation failure unwinds with everything released and, since every
+// image of a case exists before the pass that writes dst starts, dst left
+// unwritten.
 #include "RenderCPU.h"
 
+#include "CameraCPU.h"
+#include "GlowCPU.h"
+#include "MainPassCPU.h"
+#include "ScratchImage.h"
+
+namespace ostrel {
+namespace {
+
+// The main pass always works with the neutral average luma.
+constexpr float kNeutralAvgLuma = 1.0f;
+
+void runMainPass(const CRTParams& p, const float* src, float* out) {
+    for (int y = 0; y < p.height; ++y) {
+        float* row = out + PxIndex(y) * PxIndex(p.width) * 4;
+        for (int x = 0; x < p.width; ++x)
+            mainPassPixel(p, src, kNeutralAvgLuma, x, y, row + PxIndex(x) * 4);
+    }
+}
+
+}  // namespace
+}  // namespace ostrel
+
 void OstrelCRT_RenderCPU(const ostrel::CRTParams& p, const float* src, float* dst) {
+    using namespace ostrel;
     if (p.width <= 0 || p.height <= 0) return;
-    (void)src;
-    (void)dst;
+    const bool glowOn = p.glowIntensity > 1e-4f;
+    const bool cameraOn = p.cameraActive != 0;
+
+    if (!glowOn && !cameraOn) {
+        runMainPass(p, src, dst);
+        return;
+    }
+
+    ScratchImage base(p.width, p.height);
+    runMainPass(p, src, base.data());
+
+    ScratchImage screen;
+    if (glowOn) {
+        GlowLevels glow = makeGlowLevels(p, base.data());
+        if (cameraOn) screen = ScratchImage(p.width, p.height);
+        compositeGlow(p, src, base.data(), glow, cameraOn ? screen.data() : dst);
+        glow.release();
+        if (!cameraOn) return;
+    }
+
+    CameraPyramid pyramid(glowOn ? screen.data() : base.data(), p.width, p.height);
+    renderCameraPass(p, src, pyramid, dst);
 }
