@@ -61,7 +61,7 @@ const TransitionCase kTransitionCases[] = {
      {1.0f, 1.2f, 1.4f}, 1.0f, 1e-6f},
     {"power on upper edge", 2, 0.5f, 1.0f, 0.5f, 0.745f, 0.5f, 0.5f, kC, 1.0f,
      {1.0f, 1.2f, 1.4f}, 1.0f, 1e-6f},
-    {"power on inside", 2, 0.5f, 1.0f, 0.5f, 0.3f, 0.5f, 0.5f, kC, 1.0f, kC, 1.0f, 0},
+    {"power on inside", 2, 0.5f, 1.0f, 0.5f, 0.265f, 0.5f, 0.5f, kC, 1.0f, kC, 1.0f, 0},
     // 3 Signal Lock: grey noise of pixel (4, 2), frame 9, seed 5
     {"signal lock full", 3, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f, kC, 1.0f, float3(0.7229754f),
      1.0f, 1e-6f},
@@ -89,7 +89,7 @@ const TransitionCase kTransitionCases[] = {
      1e-6f},
     {"wipe edge low", 7, 0.5f, 1.0f, 0.5f, 0.495f, 0.5f, 0.5f, kC, 1.0f, {0.4f, 1.2f, 1.6f},
      1.0f, 1e-6f},
-    {"wipe below", 7, 0.5f, 1.0f, 0.5f, 0.4f, 0.5f, 0.5f, kC, 1.0f, kC, 1.0f, 0},
+    {"wipe below", 7, 0.5f, 1.0f, 0.5f, 0.485f, 0.5f, 0.5f, kC, 1.0f, kC, 1.0f, 0},
     // 8 Glitch Slices: slices 4 and 13 of frame 9, seed 5
     {"slices slice 4", 8, 0.5f, 1.0f, 0.5f, 0.3f, 0.5f, 0.5f, kC, 1.0f,
      {0.2025343f, 0.2606733f, 0.5065409f}, 0.5f, 1e-6f},
