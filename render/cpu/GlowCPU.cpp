@@ -52,13 +52,6 @@ void downsample(const float* in, int inWidth, int inHeight, float* out, int outW
             store(pixelAt(out, x, y, outWidth), glowDown(in, x, y, inWidth, inHeight));
 }
 
-void GlowLevels::release() {
-    for (int k = 0; k < 3; ++k) {
-        level[k].release();
-        scratch[k].release();
-    }
-}
-
 GlowLevels makeGlowLevels(const CRTParams& p, const float* base) {
     GlowLevels g;
     float step = glowTapStep(p.glowRadius);

@@ -23,8 +23,6 @@ struct GlowLevels {
     ScratchImage level[3];
     ScratchImage scratch[3];
     BlurParams params[3];  // size and tap step of each level
-
-    void release();
 };
 
 // Extracts the highlights of the p.width x p.height base image into level 1,

@@ -54,9 +54,8 @@ void OstrelCRT_RenderCPU(const ostrel::CRTParams& p, const float* src, float* ds
         GlowLevels glow = makeGlowLevels(p, base.data());
         if (cameraOn) screen = ScratchImage(p.width, p.height);
         compositeGlow(p, src, base.data(), glow, cameraOn ? screen.data() : dst);
-        glow.release();
         if (!cameraOn) return;
-    }
+    }  // the glow levels are freed here, before the camera pyramid is made
 
     CameraPyramid pyramid(glowOn ? screen.data() : base.data(), p.width, p.height);
     renderCameraPass(p, src, pyramid, dst);

@@ -1,6 +1,6 @@
 // An intermediate image of one render call: packed RGBA floats, zero-filled
-// when made, freed when released or when it goes out of scope (also while an
-// exception unwinds the call).
+// when made, freed when it goes out of scope (also while an exception unwinds
+// the call).
 #pragma once
 
 #include <cstddef>
@@ -24,13 +24,6 @@ public:
     int height() const { return height_; }
     float* data() { return px_.data(); }
     const float* data() const { return px_.data(); }
-
-    // Frees the pixels now rather than at the end of the scope.
-    void release() {
-        std::vector<float>().swap(px_);
-        width_ = 0;
-        height_ = 0;
-    }
 
 private:
     int width_ = 0;
