@@ -41,10 +41,11 @@ CameraPyramid::CameraPyramid(const float* l0, int width, int height)
 void renderCameraPass(const CRTParams& p, const float* src, const CameraPyramid& pyramid,
                       float* dst) {
     const MipPyramid& mips = pyramid.mips();
+    const CameraRig rig = cameraRig(p);
     for (int y = 0; y < p.height; ++y) {
         float* row = dst + PxIndex(y) * PxIndex(p.width) * 4;
         for (int x = 0; x < p.width; ++x) {
-            float4 c = cameraPass(p, src, mips, x, y);
+            float4 c = cameraPass(p, rig, src, mips, x, y);
             float* px = row + PxIndex(x) * 4;
             px[0] = c.x;
             px[1] = c.y;

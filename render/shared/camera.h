@@ -179,63 +179,82 @@ inline void castCard(CRT_CONSTANT const CRTParams& p, float ndcX, float ndcY, fl
     outCov = cov;
 }
 
+// What the camera pass needs of the record for every pixel alike: the frame
+// geometry, the ray counts and the two camera states.
+struct CameraRig {
+    float width, height, aspect, pxScale;
+    int ss, samples;
+    float inv;  // 1 / ss: the sub-ray spacing
+    float3 posA, rightA, upA, fwdA;
+    float3 posB, rightB, upB, fwdB;
+};
+
+inline CameraRig cameraRig(CRT_CONSTANT const CRTParams& p) {
+    CameraRig r;
+    r.width = float(p.width);
+    r.height = float(p.height);
+    r.aspect = r.width / r.height;
+    r.pxScale = crtPxScale(p.height);
+    r.ss = crtMaxI(p.ssaa, 1);
+    r.samples = crtMaxI(p.mbSamples, 1);
+    r.inv = 1.0f / float(r.ss);
+    r.posA = vec3From(p.camPos);
+    r.rightA = vec3From(p.camRight);
+    r.upA = vec3From(p.camUp);
+    r.fwdA = vec3From(p.camFwd);
+    r.posB = vec3From(p.camPosB);
+    r.rightB = vec3From(p.camRightB);
+    r.upB = vec3From(p.camUpB);
+    r.fwdB = vec3From(p.camFwdB);
+    return r;
+}
+
 // Output pixel (x, y) of the camera pass, finished: ssaa x ssaa sub-rays,
 // each blending mbSamples camera states from the render time (A) to the
 // shutter end (B); colour averaged with coverage weights, then the output
 // stage, the edge mode's fill, the final mix of colour and alpha with the
-// source pixel and the post stage.
-inline float4 cameraPass(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                         CRT_THREAD const MipPyramid& mips, int x, int y) {
-    float width = float(p.width);
-    float height = float(p.height);
-    float aspect = width / height;
-    float pxScale = crtPxScale(p.height);
+// source pixel and the post stage. rig is cameraRig(p).
+inline float4 cameraPass(CRT_CONSTANT const CRTParams& p, CRT_THREAD const CameraRig& rig,
+                         CRT_DEVICE const float* src, CRT_THREAD const MipPyramid& mips, int x,
+                         int y) {
     float4 orig = readPx(src, x, y, p.width, p.height);
-    int ss = crtMaxI(p.ssaa, 1);
-    float inv = 1.0f / float(ss);
-    int samples = crtMaxI(p.mbSamples, 1);
-
-    float3 posA = vec3From(p.camPos), posB = vec3From(p.camPosB);
-    float3 rightA = vec3From(p.camRight), rightB = vec3From(p.camRightB);
-    float3 upA = vec3From(p.camUp), upB = vec3From(p.camUpB);
-    float3 fwdA = vec3From(p.camFwd), fwdB = vec3From(p.camFwdB);
-
     float3 ssAccRgb = float3(0.0f);
     float ssAccCov = 0.0f;
-    for (int sy = 0; sy < ss; ++sy) {
-        for (int sx = 0; sx < ss; ++sx) {
-            float subX = float(x) + (float(sx) + 0.5f) * inv;
-            float subY = float(y) + (float(sy) + 0.5f) * inv;
-            float ndcX = ((subX / width) * 2.0f - 1.0f) * aspect;
-            float ndcY = (subY / height) * 2.0f - 1.0f;
+    for (int sy = 0; sy < rig.ss; ++sy) {
+        for (int sx = 0; sx < rig.ss; ++sx) {
+            float subX = float(x) + (float(sx) + 0.5f) * rig.inv;
+            float subY = float(y) + (float(sy) + 0.5f) * rig.inv;
+            float ndcX = ((subX / rig.width) * 2.0f - 1.0f) * rig.aspect;
+            float ndcY = (subY / rig.height) * 2.0f - 1.0f;
             float3 sRgb;
             float sCov;
-            if (samples <= 1) {
-                castCard(p, ndcX, ndcY, aspect, pxScale, posA, rightA, upA, fwdA, p.tanHalfFov,
-                         p.focusDepth, mips, sRgb, sCov);
+            if (rig.samples <= 1) {
+                castCard(p, ndcX, ndcY, rig.aspect, rig.pxScale, rig.posA, rig.rightA, rig.upA,
+                         rig.fwdA, p.tanHalfFov, p.focusDepth, mips, sRgb, sCov);
             } else {
                 float3 accRgb = float3(0.0f);
                 float accCov = 0.0f;
-                for (int s = 0; s < samples; ++s) {
-                    float w = float(s) / float(samples - 1);
+                for (int s = 0; s < rig.samples; ++s) {
+                    float w = float(s) / float(rig.samples - 1);
                     float3 c;
                     float k;
-                    castCard(p, ndcX, ndcY, aspect, pxScale, crtMix(posA, posB, w),
-                             crtNormalize(crtMix(rightA, rightB, w)),
-                             crtNormalize(crtMix(upA, upB, w)), crtNormalize(crtMix(fwdA, fwdB, w)),
+                    castCard(p, ndcX, ndcY, rig.aspect, rig.pxScale, crtMix(rig.posA, rig.posB, w),
+                             crtNormalize(crtMix(rig.rightA, rig.rightB, w)),
+                             crtNormalize(crtMix(rig.upA, rig.upB, w)),
+                             crtNormalize(crtMix(rig.fwdA, rig.fwdB, w)),
                              crtMix(p.tanHalfFov, p.tanHalfFovB, w),
                              crtMix(p.focusDepth, p.focusDepthB, w), mips, c, k);
                     accRgb += c * k;
                     accCov += k;
                 }
-                sCov = accCov / float(samples);
+                sCov = accCov / float(rig.samples);
                 sRgb = accCov > 1e-5f ? accRgb / accCov : float3(0.0f);
             }
             ssAccRgb += sRgb * sCov;
             ssAccCov += sCov;
         }
     }
-    float cov = ssAccCov / float(ss * ss);
+    float cov = ssAccCov / float(rig.ss * rig.ss);
     float3 rgb = ssAccCov > 1e-5f ? ssAccRgb / ssAccCov : float3(0.0f);
 
     float3 card = finalizeColor(rgb, p);
