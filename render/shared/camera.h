@@ -254,7 +254,7 @@ inline float4 cameraPass(CRT_CONSTANT const CRTParams& p, CRT_THREAD const Camer
             ssAccCov += sCov;
         }
     }
-    float cov = ssAccCov / float(rig.ss * rig.ss);
+    float cov = ssAccCov / (float(rig.ss) * float(rig.ss));  // exact, and no int overflow
     float3 rgb = ssAccCov > 1e-5f ? ssAccRgb / ssAccCov : float3(0.0f);
 
     float3 card = finalizeColor(rgb, p);
