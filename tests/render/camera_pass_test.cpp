@@ -278,3 +278,53 @@ TEST(CameraPass, DirectionalStreakIsSymmetric) {
     EXPECT_GT(px(out, xc + 4, y, w)[0], 0.0f);
     EXPECT_EQ(px(out, xc + 6, y, w)[0], 0.0f);  // 4.5 pixels plus the tap's pixel reach
 }
+
+// Softness, focus and falloff values at or below their floors act as the
+// floor itself: the soft edge is never narrower than 0.0015 and no blur
+// radius divides by a vanishing distance or falloff.
+TEST(CameraCast, SmallValuesActAsTheirFloors) {
+    Image l0 = blankImage(8, 8, 1.0f);
+    const float* levels[6];
+    int sizes[6];
+    for (int l = 0; l < 6; ++l) {
+        levels[l] = l0.data();
+        sizes[l] = 8;
+    }
+    const float pos[3] = {0, 0, 1}, right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, fwd[3] = {0, 0, -1};
+    auto edgeCov = [&](float edgeSoft) {
+        CRTParams p = cameraRecord(8, 8, 0);
+        p.edgeSoft = edgeSoft;
+        float rgb[3], cov;
+        castCardCPU(p, -0.9992f, 0.0f, 1.0f, 1.0f, pos, right, up, fwd, 1.0f, 1.0f, levels, sizes,
+                    sizes, rgb, cov);  // u = 0.0004, just inside the left edge
+        return cov;
+    };
+    EXPECT_GT(edgeCov(0.0015f), 0.0f);
+    EXPECT_LT(edgeCov(0.0015f), 1.0f);
+    for (float s : {0.0f, -1.0f, 0.001f, kNaN}) EXPECT_EQ(edgeCov(s), edgeCov(0.0015f)) << s;
+
+    // The falloffs only divide: below their floors the radius is unchanged.
+    CRTParams p = cameraRecord(8, 8, 0);
+    p.blurOuter = 20.0f;
+    p.blurAmount = 30.0f;
+    const float2 uv(0.9f, 0.2f);
+    struct Case { int blurType; float floor; } falloffs[] = {{0, 0.001f}, {5, 0.01f}};
+    for (const Case& c : falloffs) {
+        p.blurType = c.blurType;
+        p.blurFalloff = c.floor;
+        float atFloor = blurRadius(p, uv, 2.5f, 2.0f, 1.0f, 1.0f);
+        for (float v : {0.0f, -3.0f, c.floor * 0.5f}) {
+            p.blurFalloff = v;
+            EXPECT_EQ(blurRadius(p, uv, 2.5f, 2.0f, 1.0f, 1.0f), atFloor) << c.blurType << " " << v;
+        }
+    }
+
+    // A vanishing focus or focal distance divides by 0.001.
+    p = cameraRecord(8, 8, 0);
+    p.depthBlur = 0.5f;
+    p.focalDist = 0.0f;
+    EXPECT_FLOAT_EQ(blurRadius(p, uv, 2.5f, 2.0f, 1.0f, 1.0f), 0.5f * 40.0f * (2.5f / 0.001f));
+    p.autoFocus = 1;
+    p.focusRange = 1.0f;
+    EXPECT_FLOAT_EQ(blurRadius(p, uv, 2.5f, -1.0f, 1.0f, 1.0f), 60.0f * (3.5f / 0.001f));
+}
