@@ -1,11 +1,10 @@
 // The CPU frame driver: runs the passes of one frame in their fixed graph.
 //
-//   glow  camera  passes                              writes the output
-//   off   off     main                                main pass
-//   on    off     main -> base, glow                  glow composite
-//   off   on      main -> base (= L0), camera         camera pass
-//   on    on      main -> base, glow -> screen (= L0), camera pass
-//                 camera
+//   glow  camera  passes                                       writes the output
+//   off   off     main                                         main pass
+//   on    off     main -> base, glow                           glow composite
+//   off   on      main -> base (= L0), camera                  camera pass
+//   on    on      main -> base, glow -> screen (= L0), camera  camera pass
 //
 // Scratch images are created at the pass boundaries and freed by scope, so an
 // allocation failure unwinds with everything released and, since every
