@@ -96,10 +96,14 @@ inline SourceFetch makeSourceFetch(CRT_CONSTANT const CRTParams& p, uint iy) {
     sf.smearOn = p.smear > 0.001f;
     sf.smearWSum = 1.0f;
     for (int kk = 1; kk <= 6; ++kk) {
-        float wgt = sf.smearOn ? exp(-float(kk) * 0.6f) : 0.0f;
-        sf.smearOff[kk - 1] = float(kk) / 6.0f * smearPx;
-        sf.smearW[kk - 1] = wgt;
-        sf.smearWSum += wgt;
+        sf.smearOff[kk - 1] = 0.0f;
+        sf.smearW[kk - 1] = 0.0f;
+        if (sf.smearOn) {
+            float wgt = exp(-float(kk) * 0.6f);
+            sf.smearOff[kk - 1] = float(kk) / 6.0f * smearPx;
+            sf.smearW[kk - 1] = wgt;
+            sf.smearWSum += wgt;
+        }
     }
     sf.ghostOn = p.ghosting > 0.001f;
     sf.ghostPx = 14.0f * pxScale;
