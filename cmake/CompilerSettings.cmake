@@ -3,8 +3,16 @@
 # order of every sum and product is the one the code writes.
 add_compile_options(
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-  -Wdouble-promotion -Wnon-virtual-dtor
+  -Wdouble-promotion $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
   -ffp-contract=off -fno-fast-math)
+
+# floor, trunc and round are single instructions from SSE4.1 on; on the
+# x86-64 baseline they are library calls in the renderer's hottest loops.
+# The results are the same bits either way.
+option(OSTREL_X86_64_V2 "Target x86-64-v2 (SSE4.1) on x86-64" ON)
+if(OSTREL_X86_64_V2 AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  add_compile_options(-march=x86-64-v2)
+endif()
 
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-O2)
