@@ -63,14 +63,17 @@ enum FieldEnum { eFieldNone, eFieldBoth, eFieldLower, eFieldUpper, eFieldSingle,
 
 enum PreMultiplicationEnum { eImageOpaque, eImagePreMultiplied, eImageUnPreMultiplied };
 
-/** @brief Context text ("OfxImageEffectContextFilter") to enum; an unknown text throws Exception::TypeRequest. */
+/** @brief Context text ("OfxImageEffectContextFilter") to enum; an unknown text throws std::invalid_argument. */
 ContextEnum mapToContextEnum(const std::string& s);
+/** @brief Enum to the C API's text; eContextNone throws std::invalid_argument. */
 const char* mapContextEnumToStr(ContextEnum context);
 /** @brief Bit depth text to enum; an unknown non-empty text gives eBitDepthCustom, "" eBitDepthNone. */
 BitDepthEnum mapStrToBitDepthEnum(const std::string& str);
+/** @brief Enum to the C API's text; eBitDepthCustom throws std::invalid_argument. */
 const char* mapBitDepthEnumToStr(BitDepthEnum bitDepth);
 /** @brief Components text to enum; an unknown non-empty text gives ePixelComponentCustom. */
 PixelComponentEnum mapStrToPixelComponentEnum(const std::string& str);
+/** @brief Enum to the C API's text; ePixelComponentCustom throws std::invalid_argument. */
 const char* mapPixelComponentEnumToStr(PixelComponentEnum pixelComponent);
 InstanceChangeReason mapToInstanceChangedReason(const std::string& s);
 

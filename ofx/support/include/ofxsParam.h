@@ -259,7 +259,6 @@ class PushButtonParamDescriptor : public ParamDescriptor {
  */
 class ParamSetDescriptor {
  protected:
-  PropertySet _paramSetProps;
   OfxParamSetHandle _paramSetHandle;
   std::map<std::string, std::unique_ptr<ParamDescriptor>> _definedParams;
 
@@ -437,7 +436,6 @@ class PushButtonParam : public Param {
  * raises Exception::TypeRequest.
  */
 class ParamSet {
-  PropertySet _paramSetProps;
   OfxParamSetHandle _paramSetHandle;
   mutable std::map<std::string, std::unique_ptr<Param>> _fetchedParams;
 
