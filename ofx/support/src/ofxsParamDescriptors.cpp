@@ -210,8 +210,13 @@ void ChoiceParamDescriptor::appendOption(const std::string& v, const std::string
     hint += v + ": " + label;
     _paramProps.propSetString(kOfxParamPropHint, hint);
   }
-  // Only hosts of OpenFX 1.5 know the order; the others show options in index order.
-  if (order != INT_MIN) _paramProps.propSetInt(kOfxParamPropChoiceOrder, order, index, false);
+  // Only hosts of OpenFX 1.5 know the order; the others show options in index
+  // order. Options appended without an order keep their index as order.
+  if (order != INT_MIN) {
+    for (int k = _paramProps.propGetDimension(kOfxParamPropChoiceOrder, false); k < index; ++k)
+      _paramProps.propSetInt(kOfxParamPropChoiceOrder, k, k, false);
+    _paramProps.propSetInt(kOfxParamPropChoiceOrder, order, index, false);
+  }
 }
 
 GroupParamDescriptor::GroupParamDescriptor(const std::string& name, OfxPropertySetHandle props)
