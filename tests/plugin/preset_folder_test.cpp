@@ -1,8 +1,8 @@
 #include "PresetFolder.h"
+#include "ScopedHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,28 +10,6 @@
 namespace {
 
 const std::string kSuffix = "/Library/Application Support/OstrelCRT/Presets";
-
-// Sets or clears HOME for one test and puts the original back afterwards.
-class HomeGuard {
-public:
-    HomeGuard()
-    {
-        if (const char* home = std::getenv("HOME"))
-            saved_ = home;
-    }
-    ~HomeGuard()
-    {
-        if (saved_)
-            setenv("HOME", saved_->c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-    HomeGuard(const HomeGuard&) = delete;
-    HomeGuard& operator=(const HomeGuard&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
 
 struct FolderCase {
     std::optional<std::string> home;  // nullopt: HOME unset
@@ -47,12 +25,8 @@ class DefaultPresetFolder : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(DefaultPresetFolder, FollowsHome)
 {
-    HomeGuard guard;
     const FolderCase& c = GetParam();
-    if (c.home)
-        setenv("HOME", c.home->c_str(), 1);
-    else
-        unsetenv("HOME");
+    ScopedHome home(c.home);
     EXPECT_EQ(ostrel::defaultPresetFolder(), c.expected);
 }
 
@@ -68,10 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DefaultPresetFolderTiming, ReadsHomeOnEveryCall)
 {
-    HomeGuard guard;
-    setenv("HOME", "/a", 1);
+    ScopedHome home(std::string("/a"));
     const std::string first = ostrel::defaultPresetFolder();
-    setenv("HOME", "/b", 1);
+    ScopedHome::set(std::string("/b"));
     EXPECT_EQ(first, "/a" + kSuffix);
     EXPECT_EQ(ostrel::defaultPresetFolder(), "/b" + kSuffix);
 }
