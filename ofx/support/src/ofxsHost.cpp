@@ -123,7 +123,9 @@ void unloadAction() {
 }
 
 ImageEffect* retrieveImageEffectPointer(OfxImageEffectHandle handle) {
-  return static_cast<ImageEffect*>(fetchEffectProps(handle).propGetPointer(kOfxPropInstanceData));
+  // No instance data yet is no instance, not a host failure.
+  return static_cast<ImageEffect*>(
+      fetchEffectProps(handle).propGetPointer(kOfxPropInstanceData, false));
 }
 
 PropertySet fetchEffectProps(OfxImageEffectHandle handle) {

@@ -148,7 +148,7 @@ OfxStatus dispatch(const std::string& action, OfxInteractHandle handle, Property
   }
 
   PropertySet props = interactProps(handle);
-  auto* instance = static_cast<Interact*>(props.propGetPointer(kOfxPropInstanceData));
+  auto* instance = static_cast<Interact*>(props.propGetPointer(kOfxPropInstanceData, false));
   if (!instance) return kOfxStatErrBadHandle;
   if (action == kOfxActionDestroyInstance) {
     props.propSetPointer(kOfxPropInstanceData, nullptr, false);
