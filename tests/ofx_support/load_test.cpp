@@ -7,6 +7,8 @@
 #include "ofxProgress.h"
 #include "ofxTimeLine.h"
 
+#include <stdexcept>
+
 namespace {
 
 using testplugin::send;
@@ -95,6 +97,12 @@ TEST_F(Load, DrawProgressAndTimeLineSuitesAreOptional) {
   EXPECT_NE(OFX::Private::gProgressSuiteV2, nullptr);
   EXPECT_EQ(OFX::Private::gProgressSuiteV1, nullptr);
   EXPECT_NE(OFX::Private::gTimeLineSuite, nullptr);
+}
+
+TEST_F(Load, AFailingFactoryLoadFailsTheLoadAndReleasesTheSuites) {
+  testplugin::hooks().load = [] { throw std::runtime_error("no licence"); };
+  EXPECT_EQ(load(), kOfxStatFailed);
+  EXPECT_EQ(OFX::Private::gPropSuite, nullptr);
 }
 
 TEST_F(Load, UnloadReleasesTheSuites) {

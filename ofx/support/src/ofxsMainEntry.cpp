@@ -346,7 +346,12 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
   OfxImageEffectHandle handle = static_cast<OfxImageEffectHandle>(const_cast<void*>(handleRaw));
   if (action == kOfxActionLoad) {
     loadAction();
-    factory.load();
+    try {
+      factory.load();
+    } catch (...) {
+      unloadAction();  // the host sends no unload after a failed load
+      throw;
+    }
     return kOfxStatOK;
   }
   if (action == kOfxActionUnload) {
