@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -28,10 +29,22 @@ inline std::string readTextFile(const std::string& path)
     return text.str();
 }
 
-// The description as the parameter table defines it (filter context).
+inline void replaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at == std::string::npos)
+        throw std::runtime_error("expected description lacks " + from);
+    text.replace(at, from.size(), to);
+}
+
+// The description as the parameter table defines it (filter context). The
+// file holds the default maker settings; the build may choose others.
 inline std::string expectedDescription()
 {
-    return readTextFile(std::string(OSTREL_PLUGIN_TEST_DATA) + "/description.txt");
+    std::string text = readTextFile(std::string(OSTREL_PLUGIN_TEST_DATA) + "/description.txt");
+    replaceOnce(text, "\"com.veldmark.OstrelCRT\"", "\"" OSTREL_PLUGIN_DOMAIN ".OstrelCRT\"");
+    replaceOnce(text, "(veldmark.com/boutique)", "(" OSTREL_SHOP_HOST "/boutique)");
+    return text;
 }
 
 struct DescribedPlugin {
