@@ -1,11 +1,13 @@
 #include "ostrel/host/Host.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>
 
 #include "Suites.h"
+#include "ofxMessage.h"
 #include "ostrel/host/Effect.h"
 
 namespace ostrel {
@@ -149,7 +151,12 @@ void Host::clearMessages() {
 
 void Host::addMessage(HostMessage message) {
   std::lock_guard<std::mutex> lock(messageMutex_);
-  if (echoMessages_) std::fprintf(stderr, "%s: %s\n", message.type.c_str(), message.text.c_str());
+  if (echoMessages_ && message.type != kOfxMessageLog) {
+    // "OfxMessageWarning" is shown as "warning".
+    std::string kind = message.type.rfind("OfxMessage", 0) == 0 ? message.type.substr(10) : message.type;
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::fprintf(stderr, "%s: %s\n", kind.c_str(), message.text.c_str());
+  }
   messages_.push_back(std::move(message));
 }
 

@@ -44,14 +44,14 @@ int channelCount(const std::string& components) {
 }
 
 PixelBuffer::PixelBuffer(OfxRectI bounds, std::string depth, std::string components)
-    : bounds_(bounds), depth_(std::move(depth)), components_(std::move(components)) {
+    : bounds_(bounds),
+      depth_(std::move(depth)),
+      components_(std::move(components)),
+      bytesPerChannel_(bytesPerChannel(depth_)),
+      channels_(channelCount(components_)) {
   if (bounds_.x2 < bounds_.x1) bounds_.x2 = bounds_.x1;
   if (bounds_.y2 < bounds_.y1) bounds_.y2 = bounds_.y1;
   bytes_ = allocatePixels(rowBytes() * static_cast<size_t>(height()));
-}
-
-size_t PixelBuffer::bytesPerPixel() const {
-  return static_cast<size_t>(bytesPerChannel(depth_)) * static_cast<size_t>(channels());
 }
 
 unsigned char* PixelBuffer::pixel(int x, int y) {
@@ -68,7 +68,7 @@ float PixelBuffer::channel(int x, int y, int c) const {
   const unsigned char* p = pixel(x, y);
   if (p == nullptr || c < 0 || c >= channels()) return 0.0f;
   const size_t i = static_cast<size_t>(c);
-  switch (bytesPerChannel(depth_)) {
+  switch (bytesPerChannel_) {
     case 4: {
       float v;
       std::memcpy(&v, p + i * 4u, sizeof v);
@@ -90,7 +90,7 @@ void PixelBuffer::setChannel(int x, int y, int c, float v) {
   const size_t i = static_cast<size_t>(c);
   // Integer depths clamp to their range; NaN stores 0.
   const float unit = v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
-  switch (bytesPerChannel(depth_)) {
+  switch (bytesPerChannel_) {
     case 4: std::memcpy(p + i * 4u, &v, sizeof v); break;
     case 2: {
       const uint16_t s = static_cast<uint16_t>(unit * 65535.0f + 0.5f);

@@ -71,6 +71,8 @@ const char kExpected[] =
     "    child \"label\"\n"
     "    child \"press\"\n"
     "    child \"written\"\n"
+    "    child \"preset\"\n"
+    "    child \"blurPreset\"\n"
     "  param \"grp\" Group\n"
     "    label \"grp\"\n"
     "    hint \"Hint of grp\"\n"
@@ -135,7 +137,21 @@ const char kExpected[] =
     "    default 0\n"
     "    range -DBL_MAX .. DBL_MAX\n"
     "    display -DBL_MAX .. DBL_MAX\n"
-    "    increment 1\n";
+    "    increment 1\n"
+    "  param \"preset\" Choice\n"
+    "    label \"preset\"\n"
+    "    hint \"Hint of preset\"\n"
+    "    parent \"\"\n"
+    "    default 0\n"
+    "    option 0 \"None\"\n"
+    "    option 1 \"Half\"\n"
+    "  param \"blurPreset\" Choice\n"
+    "    label \"blurPreset\"\n"
+    "    hint \"Hint of blurPreset\"\n"
+    "    parent \"\"\n"
+    "    default 0\n"
+    "    option 0 \"None\"\n"
+    "    option 1 \"Quarter\"\n";
 
 TEST(DescriptionDump, MatchesTheDocumentedFormat) {
   Host host;

@@ -120,9 +120,17 @@ OfxStatus describeInContext(OfxImageEffectHandle effect) {
   s_Prop->propSetString(label, kOfxParamPropDefault, 0, "hello");
   defineParam(set, kOfxParamTypePushButton, "press", nullptr);
   defineParam(set, kOfxParamTypeDouble, "written", nullptr);
+  // Looks in the manner of a real effect: choosing one writes "amount".
+  OfxPropertySetHandle preset = defineParam(set, kOfxParamTypeChoice, "preset", nullptr);
+  s_Prop->propSetString(preset, kOfxParamPropChoiceOption, 0, "None");
+  s_Prop->propSetString(preset, kOfxParamPropChoiceOption, 1, "Half");
+  OfxPropertySetHandle blurPreset = defineParam(set, kOfxParamTypeChoice, "blurPreset", nullptr);
+  s_Prop->propSetString(blurPreset, kOfxParamPropChoiceOption, 0, "None");
+  s_Prop->propSetString(blurPreset, kOfxParamPropChoiceOption, 1, "Quarter");
 
-  const char* children[] = {"amount", "center", "mode", "count", "flag", "tint", "label", "press", "written"};
-  s_Prop->propSetStringN(page, kOfxParamPropPageChild, 9, children);
+  const char* children[] = {"amount", "center", "mode",  "count",  "flag",      "tint",
+                            "label",  "press",  "written", "preset", "blurPreset"};
+  s_Prop->propSetStringN(page, kOfxParamPropPageChild, 11, children);
   return kOfxStatOK;
 }
 
@@ -134,12 +142,20 @@ OfxStatus instanceChanged(OfxImageEffectHandle effect, OfxPropertySetHandle in) 
   s_Prop->propGetString(in, kOfxPropName, 0, &name);
   s_Prop->propGetString(in, kOfxPropChangeReason, 0, &reason);
   report(effect, "changed", std::string(name) + " " + reason);
-  if (std::strcmp(type, kOfxTypeParameter) == 0 && std::strcmp(name, "press") == 0) {
-    OfxParamSetHandle set;
-    OfxParamHandle written;
-    s_Effect->getParamSet(effect, &set);
-    s_Param->paramGetHandle(set, "written", &written, nullptr);
-    s_Param->paramSetValue(written, 0.75);
+  if (std::strcmp(type, kOfxTypeParameter) != 0) return kOfxStatOK;
+  OfxParamSetHandle set;
+  s_Effect->getParamSet(effect, &set);
+  auto handle = [set](const char* n) {
+    OfxParamHandle h = nullptr;
+    s_Param->paramGetHandle(set, n, &h, nullptr);
+    return h;
+  };
+  if (std::strcmp(name, "press") == 0) s_Param->paramSetValue(handle("written"), 0.75);
+  const bool preset = std::strcmp(name, "preset") == 0;
+  if (preset || std::strcmp(name, "blurPreset") == 0) {
+    int option = 0;
+    s_Param->paramGetValue(handle(name), &option);
+    if (option == 1) s_Param->paramSetValue(handle("amount"), preset ? 0.5 : 0.25);
   }
   return kOfxStatOK;
 }

@@ -32,8 +32,8 @@ class PixelBuffer {
   int height() const { return bounds_.y2 - bounds_.y1; }
   const std::string& depth() const { return depth_; }
   const std::string& components() const { return components_; }
-  int channels() const { return channelCount(components_); }
-  size_t bytesPerPixel() const;
+  int channels() const { return channels_; }
+  size_t bytesPerPixel() const { return static_cast<size_t>(bytesPerChannel_) * static_cast<size_t>(channels_); }
   size_t rowBytes() const { return bytesPerPixel() * static_cast<size_t>(width()); }
   bool empty() const { return width() <= 0 || height() <= 0; }
 
@@ -52,6 +52,9 @@ class PixelBuffer {
   OfxRectI bounds_{0, 0, 0, 0};
   std::string depth_;
   std::string components_;
+  // Kept as numbers: per-pixel access must not compare depth names.
+  int bytesPerChannel_ = 0;
+  int channels_ = 0;
   std::shared_ptr<unsigned char> bytes_;
 };
 
