@@ -246,6 +246,34 @@ TEST_F(Instance, InstanceChangedReachesChangedParamOrChangedClip) {
   EXPECT_EQ(probe->changedClips, std::vector<std::string>{"Source"});
 }
 
+TEST_F(Instance, ActionsTheEffectLeavesAloneGetTheDefaultReply) {
+  createInstance();
+  OfxPropertySetStruct in, out;
+  in.setDbl(kOfxPropTime, 1.0);
+  in.setStr(kOfxPropChangeReason, kOfxChangeUserEdited);
+  in.setDbl(kOfxImageEffectPropRenderScale, 1.0, 0);
+  in.setDbl(kOfxImageEffectPropRenderScale, 1.0, 1);
+  in.setDbl(kOfxImageEffectPropFrameRange, 0.0, 0);
+  in.setDbl(kOfxImageEffectPropFrameRange, 10.0, 1);
+  for (int k = 0; k < 4; ++k) in.setDbl(kOfxImageEffectPropRegionOfInterest, 1.0, k);
+  const char* const actions[] = {kOfxActionPurgeCaches,
+                                 kOfxActionSyncPrivateData,
+                                 kOfxImageEffectActionBeginSequenceRender,
+                                 kOfxImageEffectActionEndSequenceRender,
+                                 kOfxImageEffectActionGetRegionOfDefinition,
+                                 kOfxImageEffectActionGetRegionsOfInterest,
+                                 kOfxImageEffectActionGetClipPreferences,
+                                 kOfxImageEffectActionGetTimeDomain,
+                                 kOfxActionBeginInstanceEdit,
+                                 kOfxActionEndInstanceEdit,
+                                 kOfxActionBeginInstanceChanged,
+                                 kOfxActionEndInstanceChanged,
+                                 "OfxActionNobodyKnows"};
+  for (const char* action : actions)
+    EXPECT_EQ(send(action, &instance, &in, &out), kOfxStatReplyDefault) << action;
+  EXPECT_TRUE(out.values.empty());
+}
+
 OfxPropertySetStruct renderArgs() {
   OfxPropertySetStruct in;
   in.setDbl(kOfxPropTime, 4.0);

@@ -227,6 +227,9 @@ OfxStatus destroyInstance(OfxImageEffectHandle handle) {
   return kOfxStatOK;
 }
 
+// Render succeeds with kOfxStatOK; the other actions whose operation returns
+// nothing keep the library's default reply, kOfxStatReplyDefault, and the
+// effect can answer them otherwise only by throwing.
 OfxStatus instanceAction(ImageEffect& effect, const std::string& action, PropertySet inArgs,
                          PropertySet outArgs) {
   if (action == kOfxImageEffectActionRender) {
@@ -271,7 +274,7 @@ OfxStatus instanceAction(ImageEffect& effect, const std::string& action, Propert
       effect.beginChanged(reason);
     else
       effect.endChanged(reason);
-    return kOfxStatOK;
+    return kOfxStatReplyDefault;
   }
   if (action == kOfxImageEffectActionGetRegionOfDefinition) {
     RegionOfDefinitionArguments args;
@@ -313,30 +316,30 @@ OfxStatus instanceAction(ImageEffect& effect, const std::string& action, Propert
     args.isInteractive = inArgs.propGetInt(kOfxPropIsInteractive, false) != 0;
     args.renderScale = getPointD(inArgs, kOfxImageEffectPropRenderScale);
     effect.beginSequenceRender(args);
-    return kOfxStatOK;
+    return kOfxStatReplyDefault;
   }
   if (action == kOfxImageEffectActionEndSequenceRender) {
     EndSequenceRenderArguments args;
     args.isInteractive = inArgs.propGetInt(kOfxPropIsInteractive, false) != 0;
     args.renderScale = getPointD(inArgs, kOfxImageEffectPropRenderScale);
     effect.endSequenceRender(args);
-    return kOfxStatOK;
+    return kOfxStatReplyDefault;
   }
   if (action == kOfxActionPurgeCaches) {
     effect.purgeCaches();
-    return kOfxStatOK;
+    return kOfxStatReplyDefault;
   }
   if (action == kOfxActionSyncPrivateData) {
     effect.syncPrivateData();
-    return kOfxStatOK;
+    return kOfxStatReplyDefault;
   }
   if (action == kOfxActionBeginInstanceEdit) {
     effect.beginEdit();
-    return kOfxStatOK;
+    return kOfxStatReplyDefault;
   }
   if (action == kOfxActionEndInstanceEdit) {
     effect.endEdit();
-    return kOfxStatOK;
+    return kOfxStatReplyDefault;
   }
   return kOfxStatReplyDefault;
 }
