@@ -159,8 +159,10 @@ Instance::Instance(Plugin& plugin, const Effect& desc, const InstanceSettings& s
 }
 
 Instance::~Instance() {
-  if (live_) callAction(kOfxActionDestroyInstance, nullptr, nullptr);
+  // No longer live: writes the plug-in makes while it goes are not reported.
+  const bool wasLive = live_;
   live_ = false;
+  if (wasLive) callAction(kOfxActionDestroyInstance, nullptr, nullptr);
   std::lock_guard<std::mutex> lock(imageMutex_);
   images_.clear();
 }
