@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <locale>
 #include <set>
 #include <sstream>
 
@@ -77,7 +78,9 @@ std::string valuesOf(const PropertySet& props, const std::string& name) {
 
 class Block {
  public:
-  explicit Block(const PropertySet& props, std::string indent) : props_(props), indent_(std::move(indent)) {}
+  explicit Block(const PropertySet& props, std::string indent) : props_(props), indent_(std::move(indent)) {
+    out_.imbue(std::locale::classic());
+  }
   // A named line with the property's values; the property counts as shown.
   void field(const std::string& key, const std::string& prop) {
     shown_.insert(prop);
@@ -169,6 +172,7 @@ std::string dumpParam(const Param& param) {
 
 std::string dumpContext(const Effect& desc) {
   std::ostringstream out;
+  out.imbue(std::locale::classic());
   out << "context " << quote(desc.context()) << '\n';
   for (const auto& clip : desc.clips()) {
     const PropertySet& props = clip->props();
@@ -189,6 +193,7 @@ std::string dumpContext(const Effect& desc) {
 
 std::string dumpEffect(const Plugin& plugin) {
   std::ostringstream out;
+  out.imbue(std::locale::classic());
   out << "ofx-description 1\n";
   out << "plugin " << quote(plugin.identifier()) << ' ' << plugin.versionMajor() << '.' << plugin.versionMinor()
       << '\n';
