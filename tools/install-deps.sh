@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   libgtest-dev libgmock-dev libbenchmark-dev
+  libopenimageio-dev pkgconf
 )
 
 missing=()

@@ -1,0 +1,52 @@
+// The options of ostrel-render.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace cli {
+
+// A mistake in the arguments themselves (exit status 2).
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ParamSetting {
+  std::string name;
+  bool keyed = false;  // NAME@TIME=VALUE
+  double time = 0.0;
+  std::string value;
+};
+
+struct CommandLine {
+  bool help = false;
+  bool describe = false;
+  std::string bundle;  // empty: the default bundle
+  std::string input;   // empty: the built-in test card
+  std::string output;
+  bool hasFrames = false;
+  int firstFrame = 0;
+  int lastFrame = 0;
+  double time = 0.0;
+  std::string look;
+  std::string blurLook;
+  std::vector<ParamSetting> sets;
+  double scale = 1.0;
+  unsigned cpus = 0;  // 0: every core
+};
+
+// Throws UsageError naming the argument at fault.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText(const std::string& defaultBundle);
+
+// "out.####.png" with frame 7 gives "out.0007.png": each run of '#' becomes
+// the frame number padded with zeros to the run's length (a minus sign
+// first for negative frames). A name without '#' is returned unchanged.
+std::string frameFileName(const std::string& pattern, int frame);
+bool hasFramePattern(const std::string& name);
+
+}  // namespace cli
+}  // namespace ostrel

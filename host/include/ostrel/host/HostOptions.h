@@ -1,0 +1,49 @@
+// What the host tells a plug-in about itself, and the deliberate
+// limitations a test can ask of it.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace host {
+
+struct HostOptions {
+  std::string name = "org.ostrel.OstrelRender";
+  std::string label = "Ostrel Render";
+  std::vector<int> version{1, 0, 0};
+  std::string versionLabel = "1.0.0";
+
+  bool isBackground = false;
+  bool supportsOverlays = true;
+  bool supportsMultipleClipDepths = false;
+  bool supportsMultipleClipPARs = false;
+  bool temporalClipAccess = true;
+  bool supportsTiles = true;
+  bool supportsMultiResolution = true;
+  std::vector<std::string> supportedContexts{"OfxImageEffectContextFilter",
+                                             "OfxImageEffectContextGeneral"};
+  std::vector<std::string> supportedComponents{"OfxImageComponentRGBA",
+                                               "OfxImageComponentRGB",
+                                               "OfxImageComponentAlpha"};
+  std::vector<std::string> supportedPixelDepths{"OfxBitDepthFloat", "OfxBitDepthShort",
+                                                "OfxBitDepthByte"};
+  int maxParameters = -1;  // unlimited
+  int maxPages = -1;       // unlimited
+
+  // Worker threads the multi-thread suite offers; 0 means one per core.
+  unsigned cpuCount = 0;
+
+  // Effect-descriptor properties this host does not know: a plug-in that
+  // sets one gets kOfxStatErrUnknown.
+  std::set<std::string> unknownEffectProperties;
+  // Properties (on any object the plug-in describes) whose writes the host
+  // refuses with kOfxStatErrValue.
+  std::set<std::string> rejectedProperties;
+  // Suite names the host does not hand out, e.g. "OfxMemorySuite".
+  std::set<std::string> missingSuites;
+};
+
+}  // namespace host
+}  // namespace ostrel

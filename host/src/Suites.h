@@ -1,0 +1,26 @@
+// The suite tables the host hands out. Each table is one static object;
+// the functions find their host through the handles they are given.
+#pragma once
+
+#include "ofxImageEffect.h"
+#include "ofxInteract.h"
+#include "ofxMemory.h"
+#include "ofxMessage.h"
+#include "ofxMultiThread.h"
+#include "ofxParam.h"
+#include "ofxProperty.h"
+
+namespace ostrel {
+namespace host {
+
+const OfxPropertySuiteV1* propertySuite();
+const OfxParameterSuiteV1* parameterSuite();
+const OfxImageEffectSuiteV1* imageEffectSuite();
+const OfxMemorySuiteV1* memorySuite();
+const OfxMessageSuiteV1* messageSuiteV1();
+const OfxMessageSuiteV2* messageSuiteV2();
+const OfxMultiThreadSuiteV1* multiThreadSuite();
+const OfxInteractSuiteV1* interactSuite();
+
+}  // namespace host
+}  // namespace ostrel

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace ostrel {
+
+// The folder of the user preset files when `presetFolder` names none:
+// $HOME/Library/Application Support/OstrelCRT/Presets, with "/tmp" standing
+// in for an unset HOME. Only builds the path; never touches the disk.
+std::string defaultPresetFolder();
+
+}  // namespace ostrel
