@@ -147,11 +147,14 @@ class Instance : public Effect, private ParamSet::Owner {
 
   InstanceSettings settings_;
   double time_ = 0.0;
-  bool live_ = false;
-  int actionDepth_ = 0;
+  std::atomic<bool> live_{false};
+  // Depth of host actions in progress; plug-in writes made meanwhile (on
+  // any thread) wait in pendingEdits_ until the outermost one returns.
+  std::atomic<int> actionDepth_{0};
   OfxStatus lastStatus_ = kOfxStatOK;
   std::atomic<bool> abort_{false};
   std::map<std::string, Input> inputs_;
+  std::mutex editMutex_;
   std::vector<std::pair<std::string, double>> pendingEdits_;
 
   // Per render: the output image and the scale.
