@@ -378,6 +378,7 @@ void Instance::connectClip(const std::string& name, ClipFrames frames) {
   p.setDouble(kOfxImageEffectPropUnmappedFrameRate, f.frameRate);
   p.setString(kOfxImageEffectPropPreMultiplication, f.premultiplication);
   updateClipPreferences();
+  sendInstanceChanged(kOfxTypeClip, name, kOfxChangeUserEdited, time_);
 }
 
 void Instance::updateClipPreferences() {

@@ -71,8 +71,9 @@ class Instance : public Effect, private ParamSet::Owner {
   const InstanceSettings& settings() const { return settings_; }
 
   // ---- clips ---------------------------------------------------------------
-  // Connects an input clip and re-runs the clip preferences. Throws
-  // HostError for an unknown clip or the output clip.
+  // Connects an input clip, re-runs the clip preferences and tells the
+  // instance (instance changed on the clip, a user edit). Throws HostError
+  // for an unknown clip or the output clip.
   void connectClip(const std::string& name, ClipFrames frames);
   // Sends the get-clip-preferences action and applies what the plug-in
   // asks for where the host can give it.
