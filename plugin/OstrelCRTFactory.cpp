@@ -1,6 +1,7 @@
 #include "OstrelCRTFactory.h"
 
 #include "OstrelCRTOverlayDescriptor.h"
+#include "OstrelCRTPlugin.h"
 
 #include <vector>
 
@@ -72,12 +73,10 @@ void OstrelCRTFactory::describe(OFX::ImageEffectDescriptor& desc)
     desc.setOverlayInteractDescriptor(new OstrelCRTOverlayDescriptor);
 }
 
-OFX::ImageEffect* OstrelCRTFactory::createInstance(OfxImageEffectHandle /*handle*/,
+OFX::ImageEffect* OstrelCRTFactory::createInstance(OfxImageEffectHandle handle,
                                                    OFX::ContextEnum /*context*/)
 {
-    // The effect instance is not part of the plug-in yet: refuse honestly
-    // rather than hand the host an instance that cannot render.
-    throw OFX::Exception::Suite(kOfxStatErrUnsupported);
+    return new OstrelCRTPlugin(handle);
 }
 
 }  // namespace ostrel

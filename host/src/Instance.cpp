@@ -275,7 +275,10 @@ void Instance::sendInstanceChanged(const std::string& type, const std::string& n
 
 void Instance::paramWrittenByPlugin(Param& param, double time) {
   if (!live_) return;  // writes made while the instance is being created
-  pendingEdits_.emplace_back(param.name(), time);
+  {
+    std::lock_guard<std::mutex> lock(editMutex_);
+    pendingEdits_.emplace_back(param.name(), time);
+  }
   if (actionDepth_ == 0) flushPluginEdits();
 }
 
@@ -285,15 +288,18 @@ void Instance::flushPluginEdits() {
   s_Flushing = true;
   // A plug-in that keeps answering its own writes with more writes is cut
   // off rather than looping for ever.
-  for (int round = 0; !pendingEdits_.empty(); ++round) {
+  for (int round = 0;; ++round) {
+    std::vector<std::pair<std::string, double>> edits;
+    {
+      std::lock_guard<std::mutex> lock(editMutex_);
+      edits.swap(pendingEdits_);
+    }
+    if (edits.empty()) break;
     if (round == 1000) {
       host().addMessage({kOfxMessageError, "", plugin()->identifier() +
                                                    ": parameter writes kept triggering each other; stopped"});
-      pendingEdits_.clear();
       break;
     }
-    std::vector<std::pair<std::string, double>> edits;
-    edits.swap(pendingEdits_);
     try {
       PropertySet bracket;
       bracket.addString(kOfxPropChangeReason, {kOfxChangePluginEdited});
@@ -315,6 +321,7 @@ void Instance::flushPluginEdits() {
       --actionDepth_;
     } catch (...) {
       --actionDepth_;
+      std::lock_guard<std::mutex> lock(editMutex_);
       pendingEdits_.clear();
       break;
     }
@@ -371,6 +378,7 @@ void Instance::connectClip(const std::string& name, ClipFrames frames) {
   p.setDouble(kOfxImageEffectPropUnmappedFrameRate, f.frameRate);
   p.setString(kOfxImageEffectPropPreMultiplication, f.premultiplication);
   updateClipPreferences();
+  sendInstanceChanged(kOfxTypeClip, name, kOfxChangeUserEdited, time_);
 }
 
 void Instance::updateClipPreferences() {

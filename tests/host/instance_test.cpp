@@ -210,6 +210,22 @@ TEST_F(InstanceTest, InstanceChangedCarriesUserAndPluginReasons) {
   EXPECT_THROW(instance->userSetValue("center", number(1)), HostError);  // two values needed
 }
 
+TEST_F(InstanceTest, ConnectingAClipIsReportedToTheInstance) {
+  instance->connectClip("Source", framesOf(smallFrame(), 0, 3));
+  EXPECT_EQ(reports(host, "changed"), std::vector<std::string>{"Source OfxChangeUserEdited"});
+  EXPECT_EQ(instance->findClip("Source")->props().getDoubles(kOfxImageEffectPropFrameRange),
+            (std::vector<double>{0, 3}));
+}
+
+TEST_F(InstanceTest, EndlessPluginEditsAreCutOff) {
+  instance->userSetValue("loop", number(0.0));
+  const std::vector<HostMessage> messages = host.messages();
+  bool reported = false;
+  for (const HostMessage& m : messages) reported |= m.text.find("kept triggering each other") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(instance->requireParam("loop").value().numbers, std::vector<double>{1001.0});
+}
+
 TEST_F(InstanceTest, SequenceBracketsFramesNeededAndRegionOfDefinition) {
   instance->beginSequenceRender(1, 4, 1);
   instance->endSequenceRender(1, 4, 1);

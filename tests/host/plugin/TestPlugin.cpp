@@ -120,6 +120,7 @@ OfxStatus describeInContext(OfxImageEffectHandle effect) {
   s_Prop->propSetString(label, kOfxParamPropDefault, 0, "hello");
   defineParam(set, kOfxParamTypePushButton, "press", nullptr);
   defineParam(set, kOfxParamTypeDouble, "written", nullptr);
+  defineParam(set, kOfxParamTypeDouble, "loop", nullptr);  // answers every change of itself with another
   // Looks in the manner of a real effect: choosing one writes "amount".
   OfxPropertySetHandle preset = defineParam(set, kOfxParamTypeChoice, "preset", nullptr);
   s_Prop->propSetString(preset, kOfxParamPropChoiceOption, 0, "None");
@@ -151,6 +152,11 @@ OfxStatus instanceChanged(OfxImageEffectHandle effect, OfxPropertySetHandle in) 
     return h;
   };
   if (std::strcmp(name, "press") == 0) s_Param->paramSetValue(handle("written"), 0.75);
+  if (std::strcmp(name, "loop") == 0) {
+    double v = 0;
+    s_Param->paramGetValue(handle("loop"), &v);
+    s_Param->paramSetValue(handle("loop"), v + 1.0);
+  }
   const bool preset = std::strcmp(name, "preset") == 0;
   if (preset || std::strcmp(name, "blurPreset") == 0) {
     int option = 0;

@@ -71,8 +71,9 @@ class Instance : public Effect, private ParamSet::Owner {
   const InstanceSettings& settings() const { return settings_; }
 
   // ---- clips ---------------------------------------------------------------
-  // Connects an input clip and re-runs the clip preferences. Throws
-  // HostError for an unknown clip or the output clip.
+  // Connects an input clip, re-runs the clip preferences and tells the
+  // instance (instance changed on the clip, a user edit). Throws HostError
+  // for an unknown clip or the output clip.
   void connectClip(const std::string& name, ClipFrames frames);
   // Sends the get-clip-preferences action and applies what the plug-in
   // asks for where the host can give it.
@@ -147,11 +148,14 @@ class Instance : public Effect, private ParamSet::Owner {
 
   InstanceSettings settings_;
   double time_ = 0.0;
-  bool live_ = false;
-  int actionDepth_ = 0;
+  std::atomic<bool> live_{false};
+  // Depth of host actions in progress; plug-in writes made meanwhile (on
+  // any thread) wait in pendingEdits_ until the outermost one returns.
+  std::atomic<int> actionDepth_{0};
   OfxStatus lastStatus_ = kOfxStatOK;
   std::atomic<bool> abort_{false};
   std::map<std::string, Input> inputs_;
+  std::mutex editMutex_;
   std::vector<std::pair<std::string, double>> pendingEdits_;
 
   // Per render: the output image and the scale.
