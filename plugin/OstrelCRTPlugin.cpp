@@ -158,13 +158,16 @@ void OstrelCRTPlugin::changedParam(const OFX::InstanceChangedArgs& args,
 
 // The folder text reaches the opener as its one argument, unchanged and
 // uninterpreted. An empty text means the default folder, as it does for
-// saving and loading: the opener would refuse an empty argument.
+// saving and loading: the opener would refuse an empty argument. A text the
+// opener refuses (one it would read as an option) creates no folder either.
 void OstrelCRTPlugin::openPresetFolder()
 {
     std::string folder;
     presetFolder->getValue(folder);
     if (folder.empty())
         folder = defaultPresetFolder();
+    if (!isLaunchTargetAccepted(folder))
+        return;
     ensureDir(folder);
     currentLauncher().open(folder);
 }
