@@ -55,7 +55,8 @@ void OstrelCRTFactory::describe(OFX::ImageEffectDescriptor& desc)
     desc.setTemporalClipAccess(true);
     desc.setRenderTwiceAlways(false);
     desc.setSupportsMultipleClipPARs(false);
-    desc.setSupportsMetalRender(true);
+    // No Metal rendering is declared while the plug-in carries no GPU
+    // renderer, so every host keeps its renders on the CPU path.
     desc.setNoSpatialAwareness(false);
 
     // The icon is a nicety: a host that does not know the property, or
