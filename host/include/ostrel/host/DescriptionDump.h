@@ -1,8 +1,8 @@
 // A stable text form of what a plug-in described: the effect's identity
 // and properties, and per context its clips and parameters in definition
-// order. The format is documented in describe-format.md beside the
-// project's briefs and is meant for golden files: lines never carry
-// addresses, absolute paths or locale-dependent numbers.
+// order. The format is documented in host/DESCRIBE-FORMAT.md and is meant
+// for golden files: lines never carry addresses, absolute paths or
+// locale-dependent numbers.
 #pragma once
 
 #include <string>
