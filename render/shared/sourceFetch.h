@@ -131,8 +131,9 @@ inline float2 channelReadPos(CRT_CONSTANT const CRTParams& p, CRT_THREAD const S
 
 // The main read at spx with its smear taps and ghost echo, all four channels
 // (each channel is computed on its own, so a caller may keep any one).
-CRT_HOT_INLINE float4 readWithTrails(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                             CRT_THREAD const SourceFetch& sf, float2 spx) {
+CRT_HOT_INLINE float4 readWithTrails(CRT_CONSTANT const CRTParams& p,
+                                     CRT_DEVICE const float* src,
+                                     CRT_THREAD const SourceFetch& sf, float2 spx) {
     float4 val = sampleBilinear(src, spx, p.width, p.height);
     if (sf.smearOn) {
         float4 acc = val;
