@@ -1,13 +1,13 @@
-// The main pass over a 1920 x 1080 frame on one thread, the way the frame
-// driver runs it (rows outer), for a few typical looks. Reports the time per
-// output pixel as time_per_px.
+// The main pass over a 1920 x 1080 frame on one thread, through the frame
+// driver (no glow, no camera: the main pass writes the output), for a few
+// typical looks. Reports the time per output pixel as time_per_px.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "CRTParams.h"
-#include "cpu/MainPassCPU.h"
+#include "RenderCPU.h"
 
 using namespace ostrel;
 
@@ -68,9 +68,7 @@ void runMainPass(benchmark::State& state, const CRTParams& p) {
     static const std::vector<float> src = sourceFrame();
     std::vector<float> dst(src.size());
     for (auto _ : state) {
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                mainPassPixel(p, src.data(), 1.0f, x, y, &dst[(size_t(y) * kW + size_t(x)) * 4]);
+        OstrelCRT_RenderCPU(p, src.data(), dst.data());
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }

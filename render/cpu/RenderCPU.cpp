@@ -20,14 +20,15 @@
 namespace ostrel {
 namespace {
 
-// The main pass always works with the neutral average luma.
-constexpr float kNeutralAvgLuma = 1.0f;
-
+// The main pass, with the neutral average luma (it applies no exposure
+// gain): what the frame shares made once, what a row shares once per row.
 void runMainPass(const CRTParams& p, const float* src, float* out) {
+    const ScreenFrame scr = makeScreenFrame(p);
     for (int y = 0; y < p.height; ++y) {
+        const MainPassLine line = makeMainPassLine(p, scr, y);
         float* row = out + PxIndex(y) * PxIndex(p.width) * 4;
         for (int x = 0; x < p.width; ++x)
-            mainPassPixel(p, src, kNeutralAvgLuma, x, y, row + PxIndex(x) * 4);
+            mainPassPixel(p, scr, line, src, x, y, row + PxIndex(x) * 4);
     }
 }
 

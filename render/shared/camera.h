@@ -54,7 +54,7 @@ inline float edgeRemap(float u, int edgeMode) {
 
 // The colour of level l at card coordinates uv, addressed in that level's
 // pixels and clamped to it.
-inline float3 sampleMip(CRT_THREAD const MipPyramid& mips, int l, float2 uv) {
+CRT_HOT_INLINE float3 sampleMip(CRT_THREAD const MipPyramid& mips, int l, float2 uv) {
     int w = mips.width[l];
     int h = mips.height[l];
     float4 s = sampleBilinear(mips.level[l], float2(uv.x * float(w), uv.y * float(h)), w, h);

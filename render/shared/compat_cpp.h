@@ -13,6 +13,10 @@
 #define CRT_CONSTANT
 #define CRT_THREAD
 
+// For the few helpers of the innermost loops, which the compiler's size
+// limits would otherwise leave as calls.
+#define CRT_HOT_INLINE inline __attribute__((always_inline))
+
 namespace ostrel {
 
 // Pixel indices hold the largest frame without overflow on the CPU.
@@ -27,7 +31,6 @@ using std::cos;
 using std::exp;
 using std::fabs;
 using std::floor;
-using std::fmax;
 using std::fmin;
 using std::isfinite;
 using std::log2;
@@ -36,5 +39,10 @@ using std::round;
 using std::sin;
 using std::sqrt;
 using std::trunc;
+
+// fmax for floats as glibc computes it, but inline (the library's is an
+// out-of-line call on x86-64): the larger value; the other one when one is
+// NaN; a when the two compare equal (fmax(0, -0) is 0, fmax(-0, 0) is -0).
+inline float fmax(float a, float b) { return (a < b || a != a) ? b : a; }
 
 }  // namespace ostrel

@@ -8,6 +8,9 @@
 #define CRT_CONSTANT constant
 #define CRT_THREAD thread
 
+// The Metal compiler inlines the hot helpers on its own.
+#define CRT_HOT_INLINE inline
+
 namespace ostrel {
 
 using namespace metal;

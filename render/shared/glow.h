@@ -40,7 +40,8 @@ inline float4 glowExtract(CRT_DEVICE const float* base, int x, int y, int w, int
 
 // Pixel (x, y) of the horizontal blur of a w x h level, taps step pixels
 // apart; taps beyond the row's ends read the end pixel.
-inline float4 glowBlurH(CRT_DEVICE const float* in, int x, int y, int w, int h, float step) {
+CRT_HOT_INLINE float4 glowBlurH(CRT_DEVICE const float* in, int x, int y, int w, int h,
+                                float step) {
     float cx = float(x) + 0.5f;
     float cy = float(y) + 0.5f;
     float4 acc = readPx(in, x, y, w, h) * kBlurW[0];
@@ -53,7 +54,8 @@ inline float4 glowBlurH(CRT_DEVICE const float* in, int x, int y, int w, int h, 
 }
 
 // Pixel (x, y) of the vertical blur, as glowBlurH along the columns.
-inline float4 glowBlurV(CRT_DEVICE const float* in, int x, int y, int w, int h, float step) {
+CRT_HOT_INLINE float4 glowBlurV(CRT_DEVICE const float* in, int x, int y, int w, int h,
+                                float step) {
     float cx = float(x) + 0.5f;
     float cy = float(y) + 0.5f;
     float4 acc = readPx(in, x, y, w, h) * kBlurW[0];
@@ -71,8 +73,8 @@ inline float4 glowDown(CRT_DEVICE const float* in, int x, int y, int inW, int in
 }
 
 // The colour of a glow level at the frame position uv (0..1 on each axis).
-inline float3 glowLevelColor(CRT_DEVICE const float* level, CRT_CONSTANT const BlurParams& b,
-                             float2 uv) {
+CRT_HOT_INLINE float3 glowLevelColor(CRT_DEVICE const float* level,
+                                     CRT_CONSTANT const BlurParams& b, float2 uv) {
     float4 s = sampleBilinear(level, float2(uv.x * float(b.width), uv.y * float(b.height)),
                               b.width, b.height);
     return float3(s.x, s.y, s.z);

@@ -2,6 +2,10 @@
 // ssaa x ssaa sub-samples and averaged, then either finished (output stage,
 // final mix, source alpha, post stage) when the main pass writes the output,
 // or left raw for the glow and camera passes.
+//
+// A caller that renders many pixels builds the ScreenFrame once per frame
+// and the MainPassLine once per output row; a GPU thread builds both for its
+// own pixel. Either way every value is the same.
 #pragma once
 
 #include "post.h"
@@ -10,23 +14,51 @@
 
 namespace ostrel {
 
-inline float4 mainPassColor(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                            float avgLuma, int x, int y) {
-    (void)avgLuma;  // no exposure gain is applied
-    float4 orig = readPx(src, x, y, p.width, p.height);
-    int ss = crtMaxI(p.ssaa, 1);
-    float fss = float(ss);
+// Sub-sample rows a line keeps ready: all of them for every ssaa in use.
+enum { kLineSubRows = 3 };
 
-    ScreenPixel sp = makeScreenPixel(p, uint(x), uint(y));
+// The offset of sub-sample s of ss across a pixel: 0 for ss 1, +-0.25 for
+// ss 2, -1/3, 0, +1/3 for ss 3.
+inline float subSampleOffset(int s, float fss) { return (float(s) + 0.5f) / fss - 0.5f; }
+
+// What every pixel of output row y shares: the row's defects and the first
+// kLineSubRows of its sub-sample rows.
+struct MainPassLine {
+    ScreenLine screen;
+    int ss;
+    int readyRows;
+    ScreenRow rows[kLineSubRows];
+};
+
+inline MainPassLine makeMainPassLine(CRT_CONSTANT const CRTParams& p,
+                                     CRT_THREAD const ScreenFrame& scr, int y) {
+    MainPassLine line;
+    line.screen = makeScreenLine(p, scr, uint(y));
+    line.ss = crtMaxI(p.ssaa, 1);
+    line.readyRows = crtMinI(line.ss, int(kLineSubRows));
+    float fss = float(line.ss);
+    for (int sy = 0; sy < line.readyRows; ++sy)
+        line.rows[sy] = makeScreenRow(p, scr, (float(y) + 0.5f) + subSampleOffset(sy, fss));
+    return line;
+}
+
+// Pixel (x, y) of the main pass on line = makeMainPassLine(p, scr, y), with
+// scr = makeScreenFrame(p).
+inline float4 mainPassColor(CRT_CONSTANT const CRTParams& p, CRT_THREAD const ScreenFrame& scr,
+                            CRT_THREAD const MainPassLine& line, CRT_DEVICE const float* src,
+                            int x, int y) {
+    float4 orig = readPx(src, x, y, p.width, p.height);
+    int ss = line.ss;
+    float fss = float(ss);
+    float noise = pixelNoise(p, uint(x), uint(y));
+
     float3 rgb = float3(0.0f);
     for (int sy = 0; sy < ss; ++sy) {
-        float oy = (float(sy) + 0.5f) / fss - 0.5f;
-        float fy = (float(y) + 0.5f) + oy;
-        ScreenRow row = makeScreenRow(p, sp, fy);
+        float fy = (float(y) + 0.5f) + subSampleOffset(sy, fss);
+        ScreenRow row = sy < line.readyRows ? line.rows[sy] : makeScreenRow(p, scr, fy);
         for (int sx = 0; sx < ss; ++sx) {
-            float ox = (float(sx) + 0.5f) / fss - 0.5f;
-            float fx = (float(x) + 0.5f) + ox;
-            rgb += screenSample(p, src, sp, row, fx);
+            float fx = (float(x) + 0.5f) + subSampleOffset(sx, fss);
+            rgb += screenSample(p, src, scr, line.screen, row, noise, fx);
         }
     }
     rgb = rgb / float(ss * ss);
@@ -38,6 +70,16 @@ inline float4 mainPassColor(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const fl
     float a = orig.w;
     applyPost(rgb, a, p, uint(x), uint(y), p.width, p.height);
     return float4(rgb, a);
+}
+
+// Pixel (x, y) of the main pass on its own. avgLuma is unused: no exposure
+// gain is applied.
+inline float4 mainPassColor(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
+                            float avgLuma, int x, int y) {
+    (void)avgLuma;
+    ScreenFrame scr = makeScreenFrame(p);
+    MainPassLine line = makeMainPassLine(p, scr, y);
+    return mainPassColor(p, scr, line, src, x, y);
 }
 
 }  // namespace ostrel

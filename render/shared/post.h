@@ -8,15 +8,10 @@
 
 namespace ostrel {
 
-// One creative overlay (OverlayType) on one colour. frame and seed are the
-// record's values read as unsigned, so a negative frame times the
-// frame-driven looks as a number near 2^32. Inactive (type <= 0, or amt at or
-// below 0.0001) it returns the colour exactly; otherwise negative channels
-// end at 0, also for Choppy (2), which the render set-up does by holding
-// frames, and for unknown types.
-inline float3 applyOverlay(float3 rgb, int type, float amt, uint ix, uint iy, uint frame,
-                           uint seed) {
-    if (type <= 0 || amt <= 0.0001f) return rgb;
+// The look of an active creative overlay (type above 0, amt above 0.0001);
+// see applyOverlay.
+inline float3 applyActiveOverlay(float3 rgb, int type, float amt, uint ix, uint iy, uint frame,
+                                 uint seed) {
     float noise = hash01((iy * 1973u + ix) * 9277u + frame * 6151u + seed * 7u);
     float luma = crtLuma(rgb);
     float f = float(frame);
@@ -75,6 +70,19 @@ inline float3 applyOverlay(float3 rgb, int type, float amt, uint ix, uint iy, ui
             break;
     }
     return clampNegativeChannels(c);
+}
+
+// One creative overlay (OverlayType) on one colour. frame and seed are the
+// record's values read as unsigned, so a negative frame times the
+// frame-driven looks as a number near 2^32. Inactive (type <= 0, or amt at or
+// below 0.0001) it returns the colour exactly; otherwise negative channels
+// end at 0, also for Choppy (2), which the render set-up does by holding
+// frames, and for unknown types. The test stands apart so that an inactive
+// overlay costs the caller no call.
+CRT_HOT_INLINE float3 applyOverlay(float3 rgb, int type, float amt, uint ix, uint iy, uint frame,
+                                   uint seed) {
+    if (type <= 0 || amt <= 0.0001f) return rgb;
+    return applyActiveOverlay(rgb, type, amt, ix, iy, frame, seed);
 }
 
 // The post stage on one output pixel (ix, iy) of a w x h frame, colour and

@@ -62,7 +62,7 @@ inline float crtClampSampleAxis(float v, int size) {
 }
 
 // The pixel at (x, y) clamped to the image (clamp to edge).
-inline float4 readPx(CRT_DEVICE const float* img, int x, int y, int w, int h) {
+CRT_HOT_INLINE float4 readPx(CRT_DEVICE const float* img, int x, int y, int w, int h) {
     x = crtClampI(x, 0, w - 1);
     y = crtClampI(y, 0, h - 1);
     PxIndex i = (PxIndex(y) * PxIndex(w) + PxIndex(x)) * 4;
@@ -72,7 +72,7 @@ inline float4 readPx(CRT_DEVICE const float* img, int x, int y, int w, int h) {
 // Bilinear sample at a position in pixel units, pixel (i, j) centred at
 // (i + 0.5, j + 0.5). Positions beyond an edge give the nearest edge pixels;
 // non-finite positions give an edge pixel too.
-inline float4 sampleBilinear(CRT_DEVICE const float* img, float2 pos, int w, int h) {
+CRT_HOT_INLINE float4 sampleBilinear(CRT_DEVICE const float* img, float2 pos, int w, int h) {
     float fx = crtClampSampleAxis(pos.x - 0.5f, w);
     float fy = crtClampSampleAxis(pos.y - 0.5f, h);
     int x0 = int(floor(fx));

@@ -36,21 +36,28 @@ inline BulgeWarp bulgeWarp(float2 uv, float2 ctr, float aspect, float k, float d
     return w;
 }
 
-// The horizontal offset of every read of row iy, in 0..1 of the frame width:
-// the frame jitter (one value per frame) plus the tear of this row. The tear
-// is in output pixels of this frame, deliberately not scaled by pxScale.
-inline float horizontalShift(CRT_CONSTANT const CRTParams& p, float resX, uint iy) {
+// The frame jitter, in 0..1 of the frame width: one value per frame and
+// seed, shifting the whole picture.
+inline float frameJitter(CRT_CONSTANT const CRTParams& p, float resX) {
     uint frame = uint(p.frame);
     uint seed = uint(p.seed);
-    float jx = (hash01(frame * 7919u + seed * 101u + 1u) - 0.5f) * 2.0f * p.jitterAmt / resX;
+    return (hash01(frame * 7919u + seed * 101u + 1u) - 0.5f) * 2.0f * p.jitterAmt / resX;
+}
+
+// The tear of row iy, in 0..1 of the frame width; 0 on a row that does not
+// tear. It is in output pixels of this frame, deliberately not scaled by
+// pxScale.
+inline float lineTear(CRT_CONSTANT const CRTParams& p, float resX, uint iy) {
+    uint frame = uint(p.frame);
+    uint seed = uint(p.seed);
     float tearOff = 0.0f;
     float tearRnd = hash01(iy * 373u + frame * 9277u + seed * 101u + 7u);
     if (tearRnd < p.lineTear * 0.25f)
         tearOff = (hash01(iy * 523u + frame * 4271u + seed) - 0.5f) * p.lineTear * 80.0f / resX;
-    return jx + tearOff;
+    return tearOff;
 }
 
-// Everything the source fetch needs that is fixed for one output pixel.
+// Everything the source fetch needs that is fixed for the whole frame.
 struct SourceFetch {
     float2 res;         // frame size in pixels
     float aspect;
@@ -59,7 +66,7 @@ struct SourceFetch {
     float2 ctrB;        // bulge centre at the shutter end
     float rmax2;        // bulgeRmax2 about ctr
     float warpDen;      // 1 + k * rmax2
-    float shiftX;       // jitter plus tear of the pixel's row
+    float jitterX;      // frameJitter
     int bulgeSamples;   // 1, or the motion-blur samples when the centre moves
     float3 caScale;     // aberration scale of red, green, blue
     bool sharedReads;   // all three channels read the same positions
@@ -72,7 +79,7 @@ struct SourceFetch {
     float ghostW;
 };
 
-inline SourceFetch makeSourceFetch(CRT_CONSTANT const CRTParams& p, uint iy) {
+inline SourceFetch makeSourceFetch(CRT_CONSTANT const CRTParams& p) {
     SourceFetch sf;
     sf.res = float2(float(p.width), float(p.height));
     sf.aspect = sf.res.x / sf.res.y;
@@ -81,7 +88,7 @@ inline SourceFetch makeSourceFetch(CRT_CONSTANT const CRTParams& p, uint iy) {
     sf.ctrB = float2(p.bulgeCxB, p.bulgeCyB);
     sf.rmax2 = bulgeRmax2(sf.ctr, sf.aspect);
     sf.warpDen = 1.0f + sf.k * sf.rmax2;
-    sf.shiftX = horizontalShift(p, sf.res.x, iy);
+    sf.jitterX = frameJitter(p, sf.res.x);
 
     bool moved = abs(p.bulgeCxB - p.bulgeCx) + abs(p.bulgeCyB - p.bulgeCy) > 1e-5f;
     sf.bulgeSamples = (p.bulgeMbSamples > 1 && moved) ? p.bulgeMbSamples : 1;
@@ -124,8 +131,9 @@ inline float2 channelReadPos(CRT_CONSTANT const CRTParams& p, CRT_THREAD const S
 
 // The main read at spx with its smear taps and ghost echo, all four channels
 // (each channel is computed on its own, so a caller may keep any one).
-inline float4 readWithTrails(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                             CRT_THREAD const SourceFetch& sf, float2 spx) {
+CRT_HOT_INLINE float4 readWithTrails(CRT_CONSTANT const CRTParams& p,
+                                     CRT_DEVICE const float* src,
+                                     CRT_THREAD const SourceFetch& sf, float2 spx) {
     float4 val = sampleBilinear(src, spx, p.width, p.height);
     if (sf.smearOn) {
         float4 acc = val;
@@ -153,11 +161,13 @@ inline float3 fetchChannels(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const fl
 }
 
 // The source colour of one sub-sample, before the input stage (not clamped):
-// suv is the state-A warped position with the horizontal shift, uv the
-// unwarped one. With bulge motion blur the warp is redone for each centre
-// between the render time and the shutter end, the samples equally weighted.
+// suv is the state-A warped position with the horizontal shift shiftX (the
+// jitter plus the row's tear), uv the unwarped one. With bulge motion blur
+// the warp is redone for each centre between the render time and the shutter
+// end, shifted alike, the samples equally weighted.
 inline float3 fetchSource(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                          CRT_THREAD const SourceFetch& sf, float2 uv, float2 suv) {
+                          CRT_THREAD const SourceFetch& sf, float2 uv, float2 suv,
+                          float shiftX) {
     int bmb = sf.bulgeSamples;
     float3 sum = float3(0.0f);
     for (int bm = 0; bm < bmb; ++bm) {
@@ -167,7 +177,7 @@ inline float3 fetchSource(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const floa
             float2 ctr2 = float2(crtMix(sf.ctr.x, sf.ctrB.x, bt), crtMix(sf.ctr.y, sf.ctrB.y, bt));
             float den2 = 1.0f + sf.k * bulgeRmax2(ctr2, sf.aspect);
             suvm = bulgeWarp(uv, ctr2, sf.aspect, sf.k, den2).pos;
-            suvm.x = suvm.x + sf.shiftX;
+            suvm.x = suvm.x + shiftX;
         }
         sum += fetchChannels(p, src, sf, suvm);
     }

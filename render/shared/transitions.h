@@ -12,15 +12,11 @@ inline float3 clampNegativeChannels(float3 c) {
     return float3(fmax(c.x, 0.0f), fmax(c.y, 0.0f), fmax(c.z, 0.0f));
 }
 
-// One transition on one pixel, colour and alpha in place. uv is the pixel
-// centre as a fraction of the frame (v up), (fcx, fcy) the iris centre.
-// Inactive (type <= 0, or prog at or above 0.999) it leaves the pixel
-// exactly as it is, negative channels included; otherwise negative channels
-// end at 0. Alpha is scaled or cut, never clamped.
-inline void applyTransition(CRT_THREAD float3& rgb, CRT_THREAD float& a, int type, float prog,
-                            float strength, float2 uv, float fcx, float fcy, uint ix, uint iy,
-                            uint frame, uint seed) {
-    if (type <= 0 || prog >= 0.999f) return;
+// The rule of an active transition (type above 0, prog below 0.999); see
+// applyTransition.
+inline void applyActiveTransition(CRT_THREAD float3& rgb, CRT_THREAD float& a, int type,
+                                  float prog, float strength, float2 uv, float fcx, float fcy,
+                                  uint ix, uint iy, uint frame, uint seed) {
     float q = (1.0f - prog) * crtClamp(strength, 0.0f, 1.0f);
     float3 c = rgb;
     bool cut = false;
@@ -92,6 +88,19 @@ inline void applyTransition(CRT_THREAD float3& rgb, CRT_THREAD float& a, int typ
         a = 0.0f;
     }
     rgb = clampNegativeChannels(c);
+}
+
+// One transition on one pixel, colour and alpha in place. uv is the pixel
+// centre as a fraction of the frame (v up), (fcx, fcy) the iris centre.
+// Inactive (type <= 0, or prog at or above 0.999) it leaves the pixel
+// exactly as it is, negative channels included; otherwise negative channels
+// end at 0. Alpha is scaled or cut, never clamped. The test stands apart so
+// that an inactive transition costs the caller no call.
+CRT_HOT_INLINE void applyTransition(CRT_THREAD float3& rgb, CRT_THREAD float& a, int type,
+                                    float prog, float strength, float2 uv, float fcx, float fcy,
+                                    uint ix, uint iy, uint frame, uint seed) {
+    if (type <= 0 || prog >= 0.999f) return;
+    applyActiveTransition(rgb, a, type, prog, strength, uv, fcx, fcy, ix, iy, frame, seed);
 }
 
 }  // namespace ostrel

@@ -2,8 +2,11 @@
 // row, and a full look on frames down to 1 x 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "RenderCPU.h"
 #include "mainpass_test_util.h"
 #include "test_records.h"
 
@@ -138,4 +141,71 @@ TEST(MainPassFrame, SmallFramesRenderAFullLook) {
                         EXPECT_EQ(o.z, sum.z / 9.0f);
                     }
             }
+}
+
+namespace {
+
+// The main pass as plain loops: every sub-sample evaluated afresh by
+// computeScreen, summed in order, averaged and finished.
+Image plainMainPass(const CRTParams& p, const Image& src) {
+    Image out(p.width, p.height);
+    const int ss = std::max(p.ssaa, 1);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            float3 rgb(0.0f);
+            for (int sy = 0; sy < ss; ++sy)
+                for (int sx = 0; sx < ss; ++sx) {
+                    float fx = (float(x) + 0.5f) + ((float(sx) + 0.5f) / float(ss) - 0.5f);
+                    float fy = (float(y) + 0.5f) + ((float(sy) + 0.5f) / float(ss) - 0.5f);
+                    rgb += computeScreen(p, src.px.data(), fx, fy, uint(x), uint(y), 1.0f);
+                }
+            rgb = rgb / float(ss * ss);
+            float4 orig = src.at(x, y);
+            float a = orig.w;
+            if (p.applyMixInMain != 0) {
+                rgb = crtMix(float3(orig.x, orig.y, orig.z), finalizeColor(rgb, p), p.mixAmt);
+                applyPost(rgb, a, p, uint(x), uint(y), p.width, p.height);
+            }
+            out.set(x, y, float4(rgb, a));
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(MainPassFrame, DriverMatchesThePlainSubSampleAverage) {
+    // The frame driver makes what a frame and a row share once; every pixel
+    // must still come out as the plain chain gives it, bit for bit.
+    struct Case { const char* name; int maskType, ssaa; std::function<void(CRTParams&)> edit; };
+    const Case cases[] = {
+        {"stripes, one sample", 0, 1, [](CRTParams&) {}},
+        {"slot mask, ssaa 2", 1, 2, [](CRTParams&) {}},
+        {"dots, ssaa 3", 2, 3, [](CRTParams&) {}},
+        {"ssaa 4, rows beyond those made per line", 2, 4, [](CRTParams&) {}},
+        {"ssaa 0", 1, 0, [](CRTParams&) {}},
+        {"no flicker, no aberration", 0, 2,
+         [](CRTParams& p) { p.flickerAmt = 0.0f; p.aberration = 0.0f; }},
+        {"negative frame, overlay and transitions", 0, 2,
+         [](CRTParams& p) {
+             p.frame = -4;
+             p.overlay = 8;
+             p.overlayAmt = 0.7f;
+             p.transIn = 5;
+             p.transInProg = 0.6f;
+             p.transOut = 2;
+             p.transOutProg = 0.8f;
+         }},
+    };
+    struct Size { int w, h; };
+    for (const Case& k : cases)
+        for (Size s : {Size{1, 1}, Size{5, 3}, Size{33, 17}}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << s.w << "x" << s.h);
+            CRTParams p = fullLook(s.w, s.h, k.maskType, 1);
+            p.ssaa = k.ssaa;
+            k.edit(p);
+            Image src = texturedImage(s.w, s.h);
+            Image out(s.w, s.h);
+            OstrelCRT_RenderCPU(p, src.px.data(), out.px.data());
+            EXPECT_TRUE(out == plainMainPass(p, src));
+        }
 }

@@ -160,6 +160,25 @@ TEST(Conventions, FloorToIntIsDefinedEverywhere) {
     for (const Case& c : cases) EXPECT_EQ(crtFloorToInt(c.v), c.e) << c.v;
 }
 
+TEST(Conventions, FmaxIsTheNanSafeMax) {
+    // The floors of the renderer (fmax(v, 0) and the like) drop a NaN; equal
+    // values give the first argument, so the sign of a zero is kept as the C
+    // library keeps it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { float a, b, e; } cases[] = {
+        {2.0f, 1.0f, 2.0f}, {1.0f, 2.0f, 2.0f}, {-3.0f, 0.0f, 0.0f}, {nan, 0.0f, 0.0f},
+        {0.5f, nan, 0.5f},  {-inf, 1.0f, 1.0f}, {inf, 1.0f, inf},    {0.0f, -0.0f, 0.0f},
+        {-0.0f, 0.0f, -0.0f},
+    };
+    for (const Case& c : cases) {
+        float r = ostrel::fmax(c.a, c.b);
+        EXPECT_EQ(r, c.e) << c.a << ", " << c.b;
+        EXPECT_EQ(std::signbit(r), std::signbit(c.e)) << c.a << ", " << c.b;
+    }
+    EXPECT_TRUE(std::isnan(ostrel::fmax(nan, nan)));
+}
+
 TEST(OutputStage, TonemapAndClamp) {
     CRTParams p{};
     p.tonemap = 0.0f;
