@@ -1,10 +1,12 @@
 # Flags every target of the project shares. Exact float arithmetic matters
 # more than speed: no fast-math, and no fused multiply-add contraction, so the
-# order of every sum and product is the one the code writes.
+# order of every sum and product is the one the code writes. The maths
+# functions need not set errno, which keeps sqrt a single instruction; no
+# result changes.
 add_compile_options(
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
   -Wdouble-promotion $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
-  -ffp-contract=off -fno-fast-math)
+  -ffp-contract=off -fno-fast-math -fno-math-errno)
 
 # floor, trunc and round are single instructions from SSE4.1 on; on the
 # x86-64 baseline they are library calls in the renderer's hottest loops.
