@@ -139,6 +139,13 @@ std::vector<float> directRender(TestImage& source)
     return frame;
 }
 
+// The GPU paths the host enables for a render.
+struct GpuFlags {
+    bool openCL = false;
+    bool cuda = false;
+    bool metal = false;
+};
+
 class Processor : public testplugin::SupportTest {
 protected:
     void SetUp() override
@@ -148,8 +155,9 @@ protected:
         effect = static_cast<OFX::ImageEffect*>(instance.props.ptr(kOfxPropInstanceData));
     }
 
-    // Runs the CPU path over `window`; the status it fails with, or OK.
-    OfxStatus run(TestImage& source, TestImage& output, OfxRectI window, bool metal = false)
+    // Runs the processor over `window` (the CPU path unless `gpu` enables
+    // one); the status it fails with, or OK.
+    OfxStatus run(TestImage& source, TestImage& output, OfxRectI window, GpuFlags gpu = {})
     {
         OFX::Image src(&source.image.props);
         OFX::Image dst(&output.image.props);
@@ -159,7 +167,9 @@ protected:
         processor.setDstImg(&dst);
         processor.setRenderWindow(window);
         OFX::RenderArguments args{};
-        args.isEnabledMetalRender = metal;
+        args.isEnabledOpenCLRender = gpu.openCL;
+        args.isEnabledCudaRender = gpu.cuda;
+        args.isEnabledMetalRender = gpu.metal;
         processor.setGPURenderArgs(args);
         try {
             processor.process();
@@ -301,12 +311,40 @@ TEST_F(Processor, AnAbortBeforeTheFirstRowCopiesNothing)
     expectOutput(output, source, directRender(source), OfxRectI{0, 0, 0, 0});
 }
 
-TEST_F(Processor, TheGpuPathIsRefusedUntilTheGpuRendererExists)
+// OpenCL and CUDA are tested before Metal, and the Metal path is refused
+// while the plug-in has no GPU renderer: in every case nothing is written,
+// and the CPU path does not stand in.
+TEST_F(Processor, EveryEnabledGpuPathIsRefusedWithoutWriting)
+{
+    struct Case {
+        const char* what;
+        GpuFlags gpu;
+    };
+    const Case cases[] = {
+        {"Metal", {false, false, true}},
+        {"OpenCL", {true, false, false}},
+        {"CUDA", {false, true, false}},
+        {"OpenCL and Metal", {true, false, true}},
+        {"CUDA and Metal", {false, true, true}},
+    };
+    const OfxRectI bounds{0, 0, 16, 8};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestImage source(bounds);
+        source.fillPattern();
+        TestImage output(bounds);
+        EXPECT_EQ(run(source, output, bounds, c.gpu), kOfxStatErrUnsupported);
+        expectOutput(output, source, {}, OfxRectI{0, 0, 0, 0});
+    }
+}
+
+// An empty window is no work, so no path is chosen and nothing is refused.
+TEST_F(Processor, AnEmptyWindowWithAGpuPathEnabledSucceedsUntouched)
 {
     const OfxRectI bounds{0, 0, 16, 8};
     TestImage source(bounds);
     TestImage output(bounds);
-    EXPECT_EQ(run(source, output, bounds, /*metal=*/true), kOfxStatErrUnsupported);
+    EXPECT_EQ(run(source, output, OfxRectI{4, 2, 4, 6}, GpuFlags{true, true, true}), kOfxStatOK);
     expectOutput(output, source, {}, OfxRectI{0, 0, 0, 0});
 }
 
