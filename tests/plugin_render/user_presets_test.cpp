@@ -8,9 +8,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <future>
 #include <limits>
 #include <set>
@@ -22,6 +20,7 @@
 
 #include "EffectHost.h"
 #include "ParamNames.h"
+#include "PresetTestFiles.h"
 #include "ScopedLocale.h"
 #include "UserPresetKeys.h"
 
@@ -30,36 +29,10 @@ namespace {
 
 const std::string kDefaultSuffix = "/Library/Application Support/OstrelCRT/Presets";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 bool exists(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> folderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The parameters the files store, each once, in file order.
@@ -77,16 +50,8 @@ void press(host::Instance& instance, const char* button)
     instance.userSetValue(button, host::ParamValue{});
 }
 
-class UserPresets : public ::testing::Test {
+class UserPresets : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ostrel-user-presets-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
-
     // Points the effect at `name` in `folder`.
     static void aim(EffectHost& effect, const std::string& folder, const std::string& name)
     {
@@ -104,8 +69,6 @@ protected:
         press(effect.instance(), kParamLoadPreset);
     }
     std::string file(const std::string& name) const { return root + "/" + name + ".crtpreset"; }
-
-    std::string root;
 };
 
 TEST_F(UserPresets, ASaveWritesTheGoldenFile)
@@ -374,7 +337,7 @@ TEST_F(UserPresets, AFailedSaveLeavesTheEarlierFileAndNoTemporary)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(readFile(file("Kept")), earlier);
-    EXPECT_EQ(folderEntries(root), std::vector<std::string>{"Kept.crtpreset"});
+    EXPECT_EQ(entries(), std::vector<std::string>{"Kept.crtpreset"});
     // The next save, with room again, goes through.
     save(effect, "Kept");
     EXPECT_NE(readFile(file("Kept")).find("\npitch=33\n"), std::string::npos);
@@ -414,7 +377,7 @@ TEST_F(UserPresets, TwoInstancesSavingToOnePathAtOnceLeaveOneCompleteSave)
     EXPECT_EQ(torn, 0);
     const std::string last = readFile(file("Shared"));
     EXPECT_TRUE(last == fromFirst || last == fromOther);
-    EXPECT_EQ(folderEntries(root), std::vector<std::string>{"Shared.crtpreset"});
+    EXPECT_EQ(entries(), std::vector<std::string>{"Shared.crtpreset"});
 }
 
 // Only a regular file is read; the load must neither block on a FIFO nor
@@ -456,7 +419,7 @@ TEST_F(UserPresets, ANameIsMadeSafeForTheFileName)
     EffectHost effect;
     save(effect, "a/b\\c:d");
     save(effect, " . ");
-    EXPECT_EQ(folderEntries(root), (std::vector<std::string>{" . .crtpreset", "a_b_c_d.crtpreset"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{" . .crtpreset", "a_b_c_d.crtpreset"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ImageFiles.h"
+#include "PresetTestFiles.h"
 #include "RenderCommand.h"
 #include "ostrel/host/Image.h"
 
@@ -18,26 +19,16 @@ namespace ostrel {
 namespace cli {
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool hasLine(const std::string& text, const std::string& line)
 {
     return text.find("\n" + line + "\n") != std::string::npos;
 }
 
-class PresetOptions : public ::testing::Test {
+class PresetOptions : public test::TempFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ostrel-cli-presets-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        TempFolderTest::SetUp();
         // A small input keeps each render quick.
         host::PixelBuffer card(OfxRectI{0, 0, 33, 17}, kOfxBitDepthFloat, kOfxImageComponentRGBA);
         for (int y = 0; y < 17; ++y)
@@ -46,8 +37,6 @@ protected:
                     card.setChannel(x, y, c, c == 3 ? 1.0f : static_cast<float>((x + y + c) % 5) / 4.0f);
         writeImage(root + "/in.exr", card);
     }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
-
     int run(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"--bundle", OSTREL_BUNDLE_DIR, "-i", root + "/in.exr", "-o", root + "/out.exr"});
@@ -56,7 +45,6 @@ protected:
         return runRenderCommand(args, RenderEnvironment{OSTREL_BUNDLE_DIR, false}, out, err);
     }
 
-    std::string root;
     std::ostringstream out, err;
 };
 
@@ -64,7 +52,7 @@ TEST_F(PresetOptions, SaveWritesTheSettingsAfterTheLookAndTheSets)
 {
     const std::string path = root + "/Arcade Nine.crtpreset";
     ASSERT_EQ(run({"--look", "Arcade", "--set", "pitch=9.5", "--save-preset", path}), 0) << err.str();
-    const std::string saved = readFile(path);
+    const std::string saved = test::readFile(path);
     EXPECT_EQ(saved.rfind("OstrelCRTPreset 1\n", 0), 0u);
     EXPECT_TRUE(hasLine(saved, "maskType=1"));  // from the look
     EXPECT_TRUE(hasLine(saved, "pitch=9.5"));   // from --set, after it
@@ -76,11 +64,11 @@ TEST_F(PresetOptions, ALoadComesBeforeTheSetsAndReachesTheRender)
     ASSERT_EQ(run({"--look", "Green Terminal", "--set", "seed=5", "--save-preset", first}), 0) << err.str();
     const std::string second = root + "/second.crtpreset";
     ASSERT_EQ(run({"--preset", first, "--set", "seed=9", "--save-preset", second}), 0) << err.str();
-    std::string expected = readFile(first);
+    std::string expected = test::readFile(first);
     const size_t seed = expected.find("\nseed=5\n");
     ASSERT_NE(seed, std::string::npos);
     expected.replace(seed, 8, "\nseed=9\n");
-    EXPECT_EQ(readFile(second), expected);
+    EXPECT_EQ(test::readFile(second), expected);
 
     // The loaded settings are the ones rendered.
     ASSERT_EQ(run({"--look", "Green Terminal", "--set", "seed=5"}), 0) << err.str();
@@ -133,7 +121,7 @@ TEST_F(PresetOptions, ABareFileNameIsSavedInTheWorkingFolder)
     const int status = run({"--save-preset", "here.crtpreset"});
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_EQ(status, 0) << err.str();
-    EXPECT_EQ(readFile(root + "/here.crtpreset").rfind("OstrelCRTPreset 1\n", 0), 0u);
+    EXPECT_EQ(test::readFile(root + "/here.crtpreset").rfind("OstrelCRTPreset 1\n", 0), 0u);
 }
 
 }  // namespace

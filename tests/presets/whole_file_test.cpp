@@ -7,10 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,47 +17,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PresetTestFiles.h"
 #include "UserPresetFile.h"
 #include "WholeFile.h"
 
 namespace ostrel {
 namespace {
 
-class PresetDisk : public ::testing::Test {
+class PresetDisk : public test::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ostrel-preset-disk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
-
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(root.c_str())) {
-            while (const dirent* e = readdir(dir))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    names.push_back(e->d_name);
-            closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static std::string contents(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static void put(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    std::string root;
+    static std::string contents(const std::string& path) { return test::readFile(path); }
+    static void put(const std::string& path, const std::string& text) { test::writeFile(path, text); }
 };
 
 TEST_F(PresetDisk, AWriteLeavesTheWholeFileWithAPlainModeAndNothingElse)
