@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,7 +12,6 @@
 #include <limits>
 #include <set>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -326,15 +324,11 @@ TEST_F(UserPresets, AFailedSaveLeavesTheEarlierFileAndNoTemporary)
     const std::string earlier = readFile(file("Kept"));
     effect.set(kParamPitch, number(33));
 
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    save(effect, "Kept");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        ScopedFileSizeLimit full(64);
+        ASSERT_TRUE(full.active());
+        save(effect, "Kept");
+    }
 
     EXPECT_EQ(readFile(file("Kept")), earlier);
     EXPECT_EQ(entries(), std::vector<std::string>{"Kept.crtpreset"});

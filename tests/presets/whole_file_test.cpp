@@ -5,11 +5,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,16 +60,12 @@ TEST_F(PresetDisk, AFullDiskLeavesTheEarlierFileAndNoTemporary)
     const std::string earlier = std::string(4000, 'e') + "\n";
     put(path, earlier);
 
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    // Past the limit a write fails with EFBIG instead of killing the process.
-    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = writeFileWhole(path, std::string(3000, 'n'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        test::ScopedFileSizeLimit full(100);
+        ASSERT_TRUE(full.active());
+        written = writeFileWhole(path, std::string(3000, 'n'));
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(contents(path), earlier);
