@@ -47,16 +47,24 @@ void applyColourKeys(const UserPresetDictionary& file, int red, OFX::RGBParam& p
     param.setValue(file.at(red), file.at(red + 1), file.at(red + 2));
 }
 
+// The folder text; an empty one becomes the default folder, in the
+// parameter too, so that it shows where the files went.
+std::string folderOrDefault(OFX::StringParam& presetFolder)
+{
+    std::string folder;
+    presetFolder.getValue(folder);
+    if (folder.empty()) {
+        folder = defaultPresetFolder();
+        presetFolder.setValue(folder);
+    }
+    return folder;
+}
+
 }  // namespace
 
 std::string OstrelCRTPlugin::presetFilePath()
 {
-    std::string folder;
-    presetFolder->getValue(folder);
-    if (folder.empty()) {
-        folder = defaultPresetFolder();
-        presetFolder->setValue(folder);
-    }
+    const std::string folder = folderOrDefault(*presetFolder);
     std::string name;
     presetName->getValue(name);
     return userPresetPath(folder, name);
@@ -64,13 +72,7 @@ std::string OstrelCRTPlugin::presetFilePath()
 
 void OstrelCRTPlugin::saveUserPreset(double time)
 {
-    std::string folder;
-    presetFolder->getValue(folder);
-    if (folder.empty()) {
-        folder = defaultPresetFolder();
-        presetFolder->setValue(folder);
-    }
-    ensureDir(folder);
+    ensureDir(folderOrDefault(*presetFolder));
     const std::string path = presetFilePath();
 
     // Every value is read before the file is touched, so a read the host
