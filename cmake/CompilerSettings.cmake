@@ -28,3 +28,15 @@ if(OSTREL_SANITIZE)
   add_compile_options(${_ostrel_san})
   add_link_options(${_ostrel_san})
 endif()
+
+if(OSTREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "OSTREL_FUZZ needs clang (libFuzzer): configure with CXX=clang++")
+  endif()
+  # Coverage for libFuzzer in every library a fuzz target links; the
+  # targets themselves link the fuzzer's main.
+  set(_ostrel_fuzz -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
+                   -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_ostrel_fuzz})
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -149,6 +149,10 @@ void OstrelCRTPlugin::changedParam(const OFX::InstanceChangedArgs& args,
             applyPreset(kPresets[option - 1], args.time);
     } else if (paramName == kParamBlurPreset) {
         applyBlurPreset();
+    } else if (paramName == kParamSavePreset) {
+        saveUserPreset(args.time);
+    } else if (paramName == kParamLoadPreset) {
+        loadUserPreset();
     } else if (paramName == kParamOpenFolder) {
         openPresetFolder();
     } else if (paramName == kParamOstrelWeb) {

@@ -37,6 +37,13 @@ private:
     void applyPreset(const CRTPreset& look, double time);
     void applyBlurPreset();
 
+    // User preset files (presets/UserPresets.cpp).
+    void saveUserPreset(double time);
+    void loadUserPreset();
+    // The file the two buttons write and read; an empty `presetFolder` is
+    // set to the default folder first.
+    std::string presetFilePath();
+
     void openPresetFolder();
 
     OFX::Clip* dstClip = nullptr;

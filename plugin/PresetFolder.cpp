@@ -6,11 +6,10 @@ namespace ostrel {
 
 std::string defaultPresetFolder()
 {
+    // HOME is used as it is: a trailing "/" gives a doubled slash, which
+    // the file system accepts and which stored folder texts may hold.
     const char* home = std::getenv("HOME");
     std::string folder = home ? home : "/tmp";
-    // Trailing slashes would double the separator; HOME "/" becomes the root.
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
     folder += "/Library/Application Support/OstrelCRT/Presets";
     return folder;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "PresetFiles.h"
+
 namespace ostrel {
 namespace cli {
 
@@ -55,6 +57,13 @@ ParamSetting parseSetting(const std::string& text) {
   return s;
 }
 
+const std::string& presetPath(const std::string& option, const std::string& path) {
+  if (!isPresetFilePath(path))
+    throw UsageError(option + " takes a path ending in a name and .crtpreset (no \\ or : in the name), got '" +
+                     path + "'");
+  return path;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -79,6 +88,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--look") cl.look = value();
     else if (a == "--blur-look") cl.blurLook = value();
     else if (a == "--set") cl.sets.push_back(parseSetting(value()));
+    else if (a == "--preset") cl.loadPreset = presetPath(a, value());
+    else if (a == "--save-preset") cl.savePreset = presetPath(a, value());
     else if (a == "--scale") {
       const std::string& v = value();
       if (!toDouble(v, &cl.scale) || !(cl.scale > 0.0) || cl.scale > 1.0)
@@ -109,6 +120,9 @@ std::string usageText(const std::string& defaultBundle) {
          "  --blur-look NAME      apply a blur look, e.g. \"Tilt-Shift\"\n"
          "  --set NAME=VALUE      set a parameter (repeatable)\n"
          "  --set NAME@T=VALUE    set a keyframe of a parameter at time T\n"
+         "  --preset PATH         load a user preset file (.crtpreset) before --set applies\n"
+         "  --save-preset PATH    save the settings (after --look, --preset and --set) as a\n"
+         "                        user preset file (.crtpreset)\n"
          "  --scale S             render scale in (0, 1] (default 1)\n"
          "  --cpus N              threads the host offers the effect (default: every core)\n"
          "  --describe            print the effect's identity, flags, clips and parameters\n"

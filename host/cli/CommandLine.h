@@ -34,6 +34,8 @@ struct CommandLine {
   std::string look;
   std::string blurLook;
   std::vector<ParamSetting> sets;
+  std::string loadPreset;  // --preset: loaded after the looks, before --set
+  std::string savePreset;  // --save-preset: written after --set
   double scale = 1.0;
   unsigned cpus = 0;  // 0: every core
 };

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "ImageFiles.h"
 #include "ParamText.h"
+#include "PresetFiles.h"
 #include "TestCard.h"
 #include "ostrel/host/DescriptionDump.h"
 #include "ostrel/host/Host.h"
@@ -132,12 +133,14 @@ int render(const CommandLine& cl, const RenderEnvironment& env, std::ostream& ou
   // Looks first, so that --set values override what a look writes.
   if (!cl.look.empty()) applyChoiceByName(*instance, kPresetParam, cl.look, "look");
   if (!cl.blurLook.empty()) applyChoiceByName(*instance, kBlurPresetParam, cl.blurLook, "blur look");
+  if (!cl.loadPreset.empty()) loadPresetFile(*instance, cl.loadPreset);
   for (const ParamSetting& s : cl.sets) {
     host::Param& p = findParam(*instance, s.name);
     const host::ParamValue v = parseParamValue(p, s.value);
     if (s.keyed) instance->userSetValueAtTime(s.name, s.time, v);
     else instance->userSetValue(s.name, v);
   }
+  if (!cl.savePreset.empty()) savePresetFile(*instance, cl.savePreset);
 
   const int count = cl.hasFrames ? cl.lastFrame - cl.firstFrame + 1 : 1;
   Progress progress(err, env.stderrIsTerminal, count);

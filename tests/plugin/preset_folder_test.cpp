@@ -34,9 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
     Home, DefaultPresetFolder,
     testing::Values(FolderCase{"/Users/ana", "/Users/ana" + kSuffix},
                     FolderCase{std::nullopt, "/tmp" + kSuffix},
-                    FolderCase{"/Users/ana/", "/Users/ana" + kSuffix},
-                    FolderCase{"/Users/ana//", "/Users/ana" + kSuffix},
-                    FolderCase{"/", kSuffix},
+                    FolderCase{"/Users/ana/", "/Users/ana/" + kSuffix},
+                    FolderCase{"/Users/ana//", "/Users/ana//" + kSuffix},
+                    FolderCase{"/", "/" + kSuffix},
                     FolderCase{"", kSuffix},
                     FolderCase{"/Volumes/My Drive/ä ; $x", "/Volumes/My Drive/ä ; $x" + kSuffix}));
 

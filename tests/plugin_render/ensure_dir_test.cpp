@@ -54,6 +54,25 @@ TEST_F(EnsureDirTest, CreatesTheFolderAndEveryMissingParentWithMode0755)
     }
 }
 
+TEST_F(EnsureDirTest, AThreeComponentAbsolutePathAndATwoComponentRelativeOne)
+{
+    // Absolute: every level below the temporary folder, the leading "/"
+    // never on its own.
+    EXPECT_TRUE(ensureDir(root + "/one/two/three"));
+    for (const std::string& level : {root + "/one", root + "/one/two", root + "/one/two/three"})
+        EXPECT_TRUE(isFolder(level)) << level;
+
+    // Relative: from the working folder.
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    const bool made = ensureDir("first/second");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(isFolder(root + "/first"));
+    EXPECT_TRUE(isFolder(root + "/first/second"));
+}
+
 TEST_F(EnsureDirTest, ExistingFoldersRepeatedAndTrailingSlashesAreFine)
 {
     EXPECT_TRUE(ensureDir(root));
