@@ -86,6 +86,7 @@ std::string statusName(OfxStatus status) {
     case kOfxStatReplyYes: return "kOfxStatReplyYes";
     case kOfxStatReplyNo: return "kOfxStatReplyNo";
     case kOfxStatReplyDefault: return "kOfxStatReplyDefault";
+    case kOfxStatUnlicensed: return "kOfxStatUnlicensed";
     case kOfxStatErrImageFormat: return "kOfxStatErrImageFormat";
     default: return "status " + std::to_string(status);
   }

@@ -36,6 +36,18 @@ int clampCoordinate(double v) {
 
 const char* const kDepthPreference[] = {kOfxBitDepthFloat, kOfxBitDepthShort, kOfxBitDepthByte};
 
+// A side at the standard's infinite flags (or beyond, as -DBL_MAX or an
+// infinity) stands for "as far as there is anything": the project's edge.
+OfxRectD clipInfiniteSides(OfxRectD r, const ProjectSettings& proj) {
+  constexpr double kMin = kOfxFlagInfiniteMin;
+  constexpr double kMax = kOfxFlagInfiniteMax;
+  if (r.x1 <= kMin) r.x1 = proj.offsetX;
+  if (r.y1 <= kMin) r.y1 = proj.offsetY;
+  if (r.x2 >= kMax) r.x2 = proj.offsetX + proj.width;
+  if (r.y2 >= kMax) r.y2 = proj.offsetY + proj.height;
+  return r;
+}
+
 // The value an instance starts with: the descriptor's default, with
 // defaults in normalised coordinates turned into canonical ones.
 ParamValue defaultOf(const Param& p, const ProjectSettings& proj) {
@@ -568,7 +580,7 @@ OfxRectD Instance::regionOfDefinition(double time, double sx, double sy) {
   requireAction(kOfxImageEffectActionGetRegionOfDefinition, st);
   if (st == kOfxStatReplyDefault) return def;
   const std::vector<double> r = out.getDoubles(kOfxImageEffectPropRegionOfDefinition);
-  return OfxRectD{r[0], r[1], r[2], r[3]};
+  return clipInfiniteSides(OfxRectD{r[0], r[1], r[2], r[3]}, settings_.project);
 }
 
 std::map<std::string, std::vector<OfxRangeD>> Instance::framesNeeded(double time) {

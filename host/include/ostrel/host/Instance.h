@@ -97,6 +97,7 @@ class Instance : public Effect, private ParamSet::Owner {
 
   // ---- render-time actions ---------------------------------------------------
   // In canonical coordinates; the host's default when the plug-in has none.
+  // Sides the plug-in reports as infinite end at the project's extent.
   OfxRectD regionOfDefinition(double time, double scaleX = 1.0, double scaleY = 1.0);
   // Per input clip, the ranges of frames it needs at `time`.
   std::map<std::string, std::vector<OfxRangeD>> framesNeeded(double time);
