@@ -171,6 +171,8 @@ Instance::Instance(Plugin& plugin, const Effect& desc, const InstanceSettings& s
 }
 
 Instance::~Instance() {
+  // Viewers go first: their interacts still use the instance.
+  for (Observer* o : std::vector<Observer*>(observers_)) o->instanceDestroyed();
   // No longer live: writes the plug-in makes while it goes are not reported.
   const bool wasLive = live_;
   live_ = false;
@@ -240,8 +242,14 @@ std::unique_ptr<Instance> Plugin::createInstance(const std::string& context, con
 // ---- actions ------------------------------------------------------------------
 
 OfxStatus Instance::callAction(const char* action, PropertySet* inArgs, PropertySet* outArgs) {
+  return callEntry(nullptr, action, handle(), inArgs, outArgs);
+}
+
+OfxStatus Instance::callEntry(OfxPluginEntryPoint* entry, const char* action, const void* target,
+                              PropertySet* inArgs, PropertySet* outArgs) {
   ++actionDepth_;
-  const OfxStatus st = plugin()->callAction(action, handle(), inArgs, outArgs);
+  const OfxStatus st = entry ? plugin()->callEntry(entry, action, target, inArgs, outArgs)
+                             : plugin()->callAction(action, target, inArgs, outArgs);
   --actionDepth_;
   lastStatus_ = st;
   if (actionDepth_ == 0) {
@@ -337,8 +345,24 @@ void Instance::flushPluginEdits() {
       pendingEdits_.clear();
       break;
     }
+    std::vector<std::string> changed;
+    for (const auto& e : edits)
+      if (std::find(changed.begin(), changed.end(), e.first) == changed.end()) changed.push_back(e.first);
+    for (const std::string& name : changed) notifyParamChanged(name);
   }
   s_Flushing = false;
+}
+
+void Instance::addObserver(Observer* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
+}
+
+void Instance::removeObserver(Observer* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Instance::notifyParamChanged(const std::string& name) {
+  for (Observer* o : std::vector<Observer*>(observers_)) o->paramChanged(name);
 }
 
 Param& Instance::requireParam(const std::string& name) {
@@ -360,6 +384,7 @@ void Instance::userSetValue(const std::string& name, const ParamValue& value) {
   checkShape(p, value);
   if (paramHoldsValue(p.kind())) p.setValue(value, time_);
   sendInstanceChanged(kOfxTypeParameter, name, kOfxChangeUserEdited, time_);
+  if (paramHoldsValue(p.kind())) notifyParamChanged(name);
 }
 
 void Instance::userSetValueAtTime(const std::string& name, double time, const ParamValue& value) {
@@ -368,6 +393,7 @@ void Instance::userSetValueAtTime(const std::string& name, double time, const Pa
   if (!paramHoldsValue(p.kind())) throw HostError("parameter '" + name + "' holds no value to key");
   p.setValueAtTime(time, value);
   sendInstanceChanged(kOfxTypeParameter, name, kOfxChangeUserEdited, time);
+  notifyParamChanged(name);
 }
 
 // ---- clips ----------------------------------------------------------------------

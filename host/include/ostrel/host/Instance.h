@@ -113,6 +113,24 @@ class Instance : public Effect, private ParamSet::Owner {
   OfxStatus lastStatus() const { return lastStatus_; }
   // Sends any action (for tests); in/out arguments may be null.
   OfxStatus callAction(const char* action, PropertySet* inArgs, PropertySet* outArgs);
+  // Sends an action through another entry point of the plug-in (an
+  // interact's) as one of this instance's actions: parameter writes the
+  // plug-in makes meanwhile are reported once it returns.
+  OfxStatus callEntry(OfxPluginEntryPoint* entry, const char* action, const void* handle, PropertySet* inArgs,
+                      PropertySet* outArgs);
+
+  // ---- viewers -------------------------------------------------------------------
+  // What a viewer of the instance (an overlay) hears: a parameter changed,
+  // by the user or the plug-in, once the actions it set off are done; the
+  // instance is about to be destroyed.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void paramChanged(const std::string& name) noexcept = 0;
+    virtual void instanceDestroyed() noexcept = 0;
+  };
+  void addObserver(Observer* observer);
+  void removeObserver(Observer* observer);
 
   // ---- images ------------------------------------------------------------------
   // Images fetched by the plug-in and not released yet.
@@ -146,6 +164,7 @@ class Instance : public Effect, private ParamSet::Owner {
   OfxRectD defaultRegionOfDefinition(double time);
   std::shared_ptr<PixelBuffer> preparedFrame(Clip& clip, double time);
   OfxRectI toPixels(const OfxRectD& r, double sx, double sy) const;
+  void notifyParamChanged(const std::string& name);
 
   InstanceSettings settings_;
   double time_ = 0.0;
@@ -158,6 +177,7 @@ class Instance : public Effect, private ParamSet::Owner {
   std::map<std::string, Input> inputs_;
   std::mutex editMutex_;
   std::vector<std::pair<std::string, double>> pendingEdits_;
+  std::vector<Observer*> observers_;
 
   // Per render: the output image and the scale.
   std::shared_ptr<PixelBuffer> output_;
