@@ -100,14 +100,45 @@ class Dashes {
   double period_ = 0.0;
 };
 
+// Shortens segment a-b to the part inside [lo, hi], moving `along` with its
+// start; false when nothing is left. Each cut point is put on the edge it
+// crosses, so a segment far larger than the image keeps the precision of
+// the pixels it passes.
+bool clipSegment(PixelPoint& a, PixelPoint& b, double& along, PixelPoint lo, PixelPoint hi) {
+  if (!std::isfinite(b.x - a.x) || !std::isfinite(b.y - a.y)) return false;
+  // The point of p-q (which crosses the edge) on x = edge, or on y = edge.
+  auto onX = [](PixelPoint p, PixelPoint q, double edge) {
+    return PixelPoint{edge, p.y + (edge - p.x) * ((q.y - p.y) / (q.x - p.x))};
+  };
+  auto onY = [](PixelPoint p, PixelPoint q, double edge) {
+    return PixelPoint{p.x + (edge - p.y) * ((q.x - p.x) / (q.y - p.y)), edge};
+  };
+  const PixelPoint start = a;
+  if ((a.x < lo.x && b.x < lo.x) || (a.x > hi.x && b.x > hi.x)) return false;
+  if (a.x < lo.x) a = onX(a, b, lo.x);
+  else if (a.x > hi.x) a = onX(a, b, hi.x);
+  if (b.x < lo.x) b = onX(b, a, lo.x);
+  else if (b.x > hi.x) b = onX(b, a, hi.x);
+  if ((a.y < lo.y && b.y < lo.y) || (a.y > hi.y && b.y > hi.y)) return false;
+  if (a.y < lo.y) a = onY(a, b, lo.y);
+  else if (a.y > hi.y) a = onY(a, b, hi.y);
+  if (b.y < lo.y) b = onY(b, a, lo.y);
+  else if (b.y > hi.y) b = onY(b, a, hi.y);
+  along += std::hypot(a.x - start.x, a.y - start.y);
+  return true;
+}
+
 // Covers the pixels whose centres lie within halfWidth of segment a-b
 // (softened over one pixel); `along` is the stroke's length before a.
 void coverSegment(Coverage& mask, PixelPoint a, PixelPoint b, double halfWidth, const Dashes& dashes,
                   double along) {
+  const double margin = halfWidth + 1.0;
+  const PixelRect& m = mask.rect();
+  if (!clipSegment(a, b, along, PixelPoint{m.x1 - margin, m.y1 - margin}, PixelPoint{m.x2 + margin, m.y2 + margin}))
+    return;
   const PixelPoint lo{std::min(a.x, b.x), std::min(a.y, b.y)};
   const PixelPoint hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-  const OfxRectI all{mask.rect().x1, mask.rect().y1, mask.rect().x2, mask.rect().y2};
-  const PixelRect r = intersect(pixelsNear(lo, hi, halfWidth + 1.0, all), mask.rect());
+  const PixelRect r = intersect(pixelsNear(lo, hi, margin, OfxRectI{m.x1, m.y1, m.x2, m.y2}), m);
   if (r.empty()) return;
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
