@@ -348,7 +348,7 @@ void Instance::flushPluginEdits() {
     std::vector<std::string> changed;
     for (const auto& e : edits)
       if (std::find(changed.begin(), changed.end(), e.first) == changed.end()) changed.push_back(e.first);
-    for (const std::string& name : changed) notifyParamChanged(name);
+    notifyParamsChanged(changed);
   }
   s_Flushing = false;
 }
@@ -361,8 +361,8 @@ void Instance::removeObserver(Observer* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-void Instance::notifyParamChanged(const std::string& name) {
-  for (Observer* o : std::vector<Observer*>(observers_)) o->paramChanged(name);
+void Instance::notifyParamsChanged(const std::vector<std::string>& names) {
+  for (Observer* o : std::vector<Observer*>(observers_)) o->paramsChanged(names);
 }
 
 Param& Instance::requireParam(const std::string& name) {
@@ -384,7 +384,7 @@ void Instance::userSetValue(const std::string& name, const ParamValue& value) {
   checkShape(p, value);
   if (paramHoldsValue(p.kind())) p.setValue(value, time_);
   sendInstanceChanged(kOfxTypeParameter, name, kOfxChangeUserEdited, time_);
-  if (paramHoldsValue(p.kind())) notifyParamChanged(name);
+  if (paramHoldsValue(p.kind())) notifyParamsChanged({name});
 }
 
 void Instance::userSetValueAtTime(const std::string& name, double time, const ParamValue& value) {
@@ -393,7 +393,7 @@ void Instance::userSetValueAtTime(const std::string& name, double time, const Pa
   if (!paramHoldsValue(p.kind())) throw HostError("parameter '" + name + "' holds no value to key");
   p.setValueAtTime(time, value);
   sendInstanceChanged(kOfxTypeParameter, name, kOfxChangeUserEdited, time);
-  notifyParamChanged(name);
+  notifyParamsChanged({name});
 }
 
 // ---- clips ----------------------------------------------------------------------

@@ -195,10 +195,13 @@ void Overlay::requestRedraw() {
   redrawPending_ = true;
 }
 
-void Overlay::paramChanged(const std::string& name) noexcept {
+void Overlay::paramsChanged(const std::vector<std::string>& names) noexcept {
   try {
     const std::vector<std::string> slaves = slaveParams();
-    if (std::find(slaves.begin(), slaves.end(), name) == slaves.end()) return;
+    const bool slaved = std::any_of(names.begin(), names.end(), [&slaves](const std::string& name) {
+      return std::find(slaves.begin(), slaves.end(), name) != slaves.end();
+    });
+    if (!slaved) return;
     redrawPending_ = true;
     redrawIfShown();
   } catch (...) {

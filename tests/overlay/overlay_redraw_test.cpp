@@ -49,6 +49,13 @@ TEST_F(OverlayRedraw, AUserEditOfASlavedParameterRedrawsAndOthersDoNot)
     EXPECT_EQ(effect.overlay().drawCount(), 5);
 }
 
+TEST_F(OverlayRedraw, ALookWritingManySlavedParametersRedrawsOnce)
+{
+    // The look's writes reach the viewer as one batch of plug-in edits.
+    effect.instance().userSetValue(kParamPreset, host::ParamValue{{1.0}, ""});
+    EXPECT_EQ(effect.overlay().drawCount(), 2);
+}
+
 TEST_F(OverlayRedraw, ADragRedrawsAfterEachMotionAndTheLastShowsItsEnd)
 {
     const host::DragResult drag = host::dragOverlay(effect.overlay(), OverlayHost::view(),

@@ -120,13 +120,14 @@ class Instance : public Effect, private ParamSet::Owner {
                       PropertySet* outArgs);
 
   // ---- viewers -------------------------------------------------------------------
-  // What a viewer of the instance (an overlay) hears: a parameter changed,
-  // by the user or the plug-in, once the actions it set off are done; the
-  // instance is about to be destroyed.
+  // What a viewer of the instance (an overlay) hears: parameters changed,
+  // by the user or the plug-in, once the actions they set off are done (one
+  // call per user edit or per batch of plug-in edits); the instance is about
+  // to be destroyed.
   class Observer {
    public:
     virtual ~Observer() = default;
-    virtual void paramChanged(const std::string& name) noexcept = 0;
+    virtual void paramsChanged(const std::vector<std::string>& names) noexcept = 0;
     virtual void instanceDestroyed() noexcept = 0;
   };
   void addObserver(Observer* observer);
@@ -164,7 +165,7 @@ class Instance : public Effect, private ParamSet::Owner {
   OfxRectD defaultRegionOfDefinition(double time);
   std::shared_ptr<PixelBuffer> preparedFrame(Clip& clip, double time);
   OfxRectI toPixels(const OfxRectD& r, double sx, double sy) const;
-  void notifyParamChanged(const std::string& name);
+  void notifyParamsChanged(const std::vector<std::string>& names);
 
   InstanceSettings settings_;
   double time_ = 0.0;

@@ -92,7 +92,7 @@ class Overlay : private Instance::Observer {
   void requestRedraw();
 
  private:
-  void paramChanged(const std::string& name) noexcept override;
+  void paramsChanged(const std::vector<std::string>& names) noexcept override;
   void instanceDestroyed() noexcept override;
 
   OfxStatus send(const char* action, const OverlayView& view, PropertySet* inArgs);
