@@ -64,6 +64,19 @@ const std::string& presetPath(const std::string& option, const std::string& path
   return path;
 }
 
+// "X0,Y0:X1,Y1".
+void parseDrag(const std::string& text, CommandLine* cl) {
+  auto point = [](const std::string& s, double* xy) {
+    const size_t comma = s.find(',');
+    return comma != std::string::npos && toDouble(s.substr(0, comma), &xy[0]) && toDouble(s.substr(comma + 1), &xy[1]);
+  };
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || !point(text.substr(0, colon), cl->dragFrom) ||
+      !point(text.substr(colon + 1), cl->dragTo))
+    throw UsageError("--drag takes X0,Y0:X1,Y1 in canonical coordinates, got '" + text + "'");
+  cl->hasDrag = true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -99,7 +112,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       int n = 0;
       if (!toInt(v, &n) || n < 1 || n > 1024) throw UsageError("--cpus takes a count from 1 to 1024, got '" + v + "'");
       cl.cpus = static_cast<unsigned>(n);
-    } else {
+    } else if (a == "--overlay") cl.overlay = true;
+    else if (a == "--drag") parseDrag(value(), &cl);
+    else {
       throw UsageError("unknown argument '" + a + "'");
     }
   }
@@ -125,6 +140,9 @@ std::string usageText(const std::string& defaultBundle) {
          "                        user preset file (.crtpreset)\n"
          "  --scale S             render scale in (0, 1] (default 1)\n"
          "  --cpus N              threads the host offers the effect (default: every core)\n"
+         "  --overlay             draw the effect's viewer handles over each frame\n"
+         "  --drag X0,Y0:X1,Y1    drag a viewer handle from X0,Y0 to X1,Y1 before rendering;\n"
+         "                        canonical coordinates: full-size pixels, y up from the bottom\n"
          "  --describe            print the effect's identity, flags, clips and parameters\n"
          "  --bundle PATH         the OpenFX bundle (default: " +
          defaultBundle + ")\n";

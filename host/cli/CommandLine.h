@@ -38,6 +38,10 @@ struct CommandLine {
   std::string savePreset;  // --save-preset: written after --set
   double scale = 1.0;
   unsigned cpus = 0;  // 0: every core
+  bool overlay = false;  // draw the effect's viewer overlay over each frame
+  bool hasDrag = false;  // drag an overlay handle before rendering
+  double dragFrom[2] = {0.0, 0.0};  // canonical coordinates
+  double dragTo[2] = {0.0, 0.0};
 };
 
 // Throws UsageError naming the argument at fault.

@@ -13,6 +13,7 @@
 #include "ostrel/host/DescriptionDump.h"
 #include "ostrel/host/Host.h"
 #include "ostrel/host/Instance.h"
+#include "ostrel/host/OverlayDriver.h"
 #include "ostrel/host/Plugin.h"
 
 namespace ostrel {
@@ -142,6 +143,15 @@ int render(const CommandLine& cl, const RenderEnvironment& env, std::ostream& ou
   }
   if (!cl.savePreset.empty()) savePresetFile(*instance, cl.savePreset);
 
+  std::unique_ptr<host::Overlay> overlay;
+  if (cl.overlay || cl.hasDrag) overlay = std::make_unique<host::Overlay>(*instance);
+  if (cl.hasDrag) {
+    const OfxPointD from{cl.dragFrom[0], cl.dragFrom[1]};
+    const OfxPointD to{cl.dragTo[0], cl.dragTo[1]};
+    if (!host::dragOverlay(*overlay, host::frameView(*instance, first, cl.scale, cl.scale), from, to).grabbed())
+      throw HostError("--drag: no viewer handle at " + host::formatNumber(from.x) + "," + host::formatNumber(from.y));
+  }
+
   const int count = cl.hasFrames ? cl.lastFrame - cl.firstFrame + 1 : 1;
   Progress progress(err, env.stderrIsTerminal, count);
   instance->beginSequenceRender(first, last, 1.0, cl.scale, cl.scale);
@@ -151,6 +161,11 @@ int render(const CommandLine& cl, const RenderEnvironment& env, std::ostream& ou
     req.time = t;
     req.scaleX = req.scaleY = cl.scale;
     std::shared_ptr<host::PixelBuffer> image = instance->render(req);
+    if (cl.overlay) {
+      const OfxStatus st = host::drawOverlayOnto(*overlay, host::frameView(*instance, t, cl.scale, cl.scale), *image);
+      if (st != kOfxStatOK && st != kOfxStatReplyDefault)
+        throw HostError("drawing the viewer overlay failed with " + host::statusName(st));
+    }
     writeImage(frameFileName(cl.output, static_cast<int>(std::floor(t))), *image);
     progress.frameDone(i + 1, static_cast<int>(std::floor(t)));
   }

@@ -18,7 +18,6 @@ const char* const kPropMetalCommandQueue = "OfxImageEffectPropMetalCommandQueue"
 const char* const kPropOpenCLCommandQueue = "OfxImageEffectPropOpenCLCommandQueue";
 const char* const kPropCudaStream = "OfxImageEffectPropCudaStream";
 const char* const kPropColourManagementStyle = "OfxImageEffectPropColourManagementStyle";
-const char* const kPropPluginDescriptionIsMarkdown = "OfxPropPluginDescriptionIsMarkdown";
 
 namespace {
 constexpr unsigned kEffectMagic = 0x45464354u;  // "EFCT"
@@ -34,7 +33,6 @@ void declareEffectDescriptorProperties(PropertySet& p, const std::string& bundle
   p.addInt(kOfxPropVersion, {}, 0);
   p.addString(kOfxPropVersionLabel, {""});
   p.addString(kOfxPropPluginDescription, {""});
-  p.addInt(kPropPluginDescriptionIsMarkdown, {0});
   p.addString(kOfxImageEffectPluginPropGrouping, {""});
   p.addString(kOfxPropIcon, {"", ""}, 2);
   p.addString(kOfxImageEffectPropSupportedContexts, {}, 0);

@@ -86,6 +86,7 @@ std::string statusName(OfxStatus status) {
     case kOfxStatReplyYes: return "kOfxStatReplyYes";
     case kOfxStatReplyNo: return "kOfxStatReplyNo";
     case kOfxStatReplyDefault: return "kOfxStatReplyDefault";
+    case kOfxStatUnlicensed: return "kOfxStatUnlicensed";
     case kOfxStatErrImageFormat: return "kOfxStatErrImageFormat";
     default: return "status " + std::to_string(status);
   }
@@ -128,6 +129,7 @@ const void* Host::fetchSuite(const char* name, int version) const {
     if (n == kOfxMultiThreadSuite) return multiThreadSuite();
     if (n == kOfxMessageSuite) return messageSuiteV1();
     if (n == kOfxInteractSuite && options_.supportsOverlays) return interactSuite();
+    if (n == kOfxDrawSuite && options_.supportsOverlays) return drawSuite();
   }
   if (version == 2 && n == kOfxMessageSuite) return messageSuiteV2();
   return nullptr;

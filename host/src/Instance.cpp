@@ -36,6 +36,18 @@ int clampCoordinate(double v) {
 
 const char* const kDepthPreference[] = {kOfxBitDepthFloat, kOfxBitDepthShort, kOfxBitDepthByte};
 
+// A side at the standard's infinite flags (or beyond, as -DBL_MAX or an
+// infinity) stands for "as far as there is anything": the project's edge.
+OfxRectD clipInfiniteSides(OfxRectD r, const ProjectSettings& proj) {
+  constexpr double kMin = kOfxFlagInfiniteMin;
+  constexpr double kMax = kOfxFlagInfiniteMax;
+  if (r.x1 <= kMin) r.x1 = proj.offsetX;
+  if (r.y1 <= kMin) r.y1 = proj.offsetY;
+  if (r.x2 >= kMax) r.x2 = proj.offsetX + proj.width;
+  if (r.y2 >= kMax) r.y2 = proj.offsetY + proj.height;
+  return r;
+}
+
 // The value an instance starts with: the descriptor's default, with
 // defaults in normalised coordinates turned into canonical ones.
 ParamValue defaultOf(const Param& p, const ProjectSettings& proj) {
@@ -159,6 +171,8 @@ Instance::Instance(Plugin& plugin, const Effect& desc, const InstanceSettings& s
 }
 
 Instance::~Instance() {
+  // Viewers go first: their interacts still use the instance.
+  for (Observer* o : std::vector<Observer*>(observers_)) o->instanceDestroyed();
   // No longer live: writes the plug-in makes while it goes are not reported.
   const bool wasLive = live_;
   live_ = false;
@@ -228,8 +242,14 @@ std::unique_ptr<Instance> Plugin::createInstance(const std::string& context, con
 // ---- actions ------------------------------------------------------------------
 
 OfxStatus Instance::callAction(const char* action, PropertySet* inArgs, PropertySet* outArgs) {
+  return callEntry(nullptr, action, handle(), inArgs, outArgs);
+}
+
+OfxStatus Instance::callEntry(OfxPluginEntryPoint* entry, const char* action, const void* target,
+                              PropertySet* inArgs, PropertySet* outArgs) {
   ++actionDepth_;
-  const OfxStatus st = plugin()->callAction(action, handle(), inArgs, outArgs);
+  const OfxStatus st = entry ? plugin()->callEntry(entry, action, target, inArgs, outArgs)
+                             : plugin()->callAction(action, target, inArgs, outArgs);
   --actionDepth_;
   lastStatus_ = st;
   if (actionDepth_ == 0) {
@@ -325,8 +345,24 @@ void Instance::flushPluginEdits() {
       pendingEdits_.clear();
       break;
     }
+    std::vector<std::string> changed;
+    for (const auto& e : edits)
+      if (std::find(changed.begin(), changed.end(), e.first) == changed.end()) changed.push_back(e.first);
+    notifyParamsChanged(changed);
   }
   s_Flushing = false;
+}
+
+void Instance::addObserver(Observer* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
+}
+
+void Instance::removeObserver(Observer* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Instance::notifyParamsChanged(const std::vector<std::string>& names) {
+  for (Observer* o : std::vector<Observer*>(observers_)) o->paramsChanged(names);
 }
 
 Param& Instance::requireParam(const std::string& name) {
@@ -348,6 +384,7 @@ void Instance::userSetValue(const std::string& name, const ParamValue& value) {
   checkShape(p, value);
   if (paramHoldsValue(p.kind())) p.setValue(value, time_);
   sendInstanceChanged(kOfxTypeParameter, name, kOfxChangeUserEdited, time_);
+  if (paramHoldsValue(p.kind())) notifyParamsChanged({name});
 }
 
 void Instance::userSetValueAtTime(const std::string& name, double time, const ParamValue& value) {
@@ -356,6 +393,7 @@ void Instance::userSetValueAtTime(const std::string& name, double time, const Pa
   if (!paramHoldsValue(p.kind())) throw HostError("parameter '" + name + "' holds no value to key");
   p.setValueAtTime(time, value);
   sendInstanceChanged(kOfxTypeParameter, name, kOfxChangeUserEdited, time);
+  notifyParamsChanged({name});
 }
 
 // ---- clips ----------------------------------------------------------------------
@@ -568,7 +606,7 @@ OfxRectD Instance::regionOfDefinition(double time, double sx, double sy) {
   requireAction(kOfxImageEffectActionGetRegionOfDefinition, st);
   if (st == kOfxStatReplyDefault) return def;
   const std::vector<double> r = out.getDoubles(kOfxImageEffectPropRegionOfDefinition);
-  return OfxRectD{r[0], r[1], r[2], r[3]};
+  return clipInfiniteSides(OfxRectD{r[0], r[1], r[2], r[3]}, settings_.project);
 }
 
 std::map<std::string, std::vector<OfxRangeD>> Instance::framesNeeded(double time) {

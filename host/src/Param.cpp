@@ -119,7 +119,7 @@ void declareParamDescriptorProperties(PropertySet& p, ParamKind kind, const std:
   p.addPointer(kOfxParamPropInteractV1);
   p.addDouble(kOfxParamPropInteractSize, {0.0, 0.0}, 2);
   p.addDouble(kOfxParamPropInteractSizeAspect, {1.0});
-  p.addInt(kOfxParamPropInteractMinimumSize, {10, 10}, 2);
+  p.addDouble(kOfxParamPropInteractMinimumSize, {10.0, 10.0}, 2);
   p.addInt(kOfxParamPropInteractPreferedSize, {10, 10}, 2);
   if (kind == ParamKind::PushButton) return;
 

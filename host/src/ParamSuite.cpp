@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Suites.h"
+#include "ostrel/host/Host.h"
 #include "ostrel/host/Param.h"
 
 namespace ostrel {
@@ -101,6 +102,12 @@ OfxStatus paramGetHandle(OfxParamSetHandle setHandle, const char* name, OfxParam
   ParamSet* set = ParamSet::fromHandle(setHandle);
   if (set == nullptr) return kOfxStatErrBadHandle;
   if (name == nullptr) return kOfxStatErrUnknown;
+  if (set->owner() != nullptr) {
+    if (const Host* host = Host::current()) {
+      const auto refused = host->options().paramFetchFailures.find(name);
+      if (refused != host->options().paramFetchFailures.end()) return refused->second;
+    }
+  }
   Param* p = set->find(name);
   if (p == nullptr) return kOfxStatErrUnknown;
   if (param) *param = p->handle();

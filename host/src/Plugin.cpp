@@ -149,10 +149,14 @@ Plugin::~Plugin() {
 
 OfxStatus Plugin::callAction(const char* action, const void* handle, PropertySet* inArgs,
                              PropertySet* outArgs) {
+  return callEntry(record_->mainEntry, action, handle, inArgs, outArgs);
+}
+
+OfxStatus Plugin::callEntry(OfxPluginEntryPoint* entry, const char* action, const void* handle,
+                            PropertySet* inArgs, PropertySet* outArgs) {
   Host::ThreadScope scope(host_);
   try {
-    return record_->mainEntry(action, handle, inArgs ? inArgs->handle() : nullptr,
-                              outArgs ? outArgs->handle() : nullptr);
+    return entry(action, handle, inArgs ? inArgs->handle() : nullptr, outArgs ? outArgs->handle() : nullptr);
   } catch (...) {
     host_->addMessage({"OfxMessageError", "", identifier_ + ": an exception escaped action " + action});
     return kOfxStatErrFatal;

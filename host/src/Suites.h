@@ -2,6 +2,7 @@
 // the functions find their host through the handles they are given.
 #pragma once
 
+#include "ofxDrawSuite.h"
 #include "ofxImageEffect.h"
 #include "ofxInteract.h"
 #include "ofxMemory.h"
@@ -21,6 +22,7 @@ const OfxMessageSuiteV1* messageSuiteV1();
 const OfxMessageSuiteV2* messageSuiteV2();
 const OfxMultiThreadSuiteV1* multiThreadSuite();
 const OfxInteractSuiteV1* interactSuite();
+const OfxDrawSuiteV1* drawSuite();
 
 }  // namespace host
 }  // namespace ostrel

@@ -163,6 +163,8 @@ typedef struct OfxRectD {
 #define kOfxStatReplyYes ((int)12)
 #define kOfxStatReplyNo ((int)13)
 #define kOfxStatReplyDefault ((int)14)
+/* A plug-in that is not licensed to run refuses the action with this. */
+#define kOfxStatUnlicensed ((int)15)
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,6 @@ const char kExpected[] =
     "  OfxPropVersion (none)\n"
     "  OfxPropVersionLabel \"\"\n"
     "  OfxPropPluginDescription \"\"\n"
-    "  OfxPropPluginDescriptionIsMarkdown 0\n"
     "  OfxImageEffectPluginPropGrouping \"Tests\"\n"
     "  OfxPropIcon \"\" \"TestInvert.png\"\n"
     "  OfxImageEffectPropSupportedContexts \"OfxImageEffectContextFilter\" \"OfxImageEffectContextGeneral\"\n"

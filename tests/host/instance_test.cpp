@@ -245,6 +245,31 @@ TEST_F(InstanceTest, SequenceBracketsFramesNeededAndRegionOfDefinition) {
   EXPECT_EQ(src->props().getInt(kOfxImageClipPropConnected), 1);
 }
 
+TEST(InstanceRegion, InfiniteSidesEndAtTheProjectExtent) {
+  Host host;
+  auto plugin = Plugin::load(host, bundlePath("TestInvert"));
+  InstanceSettings s;
+  s.project.width = 33;
+  s.project.height = 17;
+  auto instance = plugin->createInstance(kOfxImageEffectContextFilter, s);
+  // A source larger than the project, so the default region differs.
+  auto big = std::make_shared<PixelBuffer>(OfxRectI{0, 0, 40, 20}, kOfxBitDepthFloat, kOfxImageComponentRGBA);
+  instance->connectClip("Source", framesOf(big));
+  struct Case {
+    int count;
+    OfxRectI bounds;
+  };
+  const Case cases[] = {{0, {0, 0, 33, 17}}, {1, {0, 0, 20, 10}}, {3, {0, 0, 40, 20}}};
+  for (const Case& c : cases) {
+    instance->userSetValue("count", number(c.count));
+    const auto out = instance->render(RenderRequest{});
+    const OfxRectI b = out->bounds();
+    EXPECT_EQ((std::vector<int>{b.x1, b.y1, b.x2, b.y2}),
+              (std::vector<int>{c.bounds.x1, c.bounds.y1, c.bounds.x2, c.bounds.y2}))
+        << "count " << c.count;
+  }
+}
+
 TEST_F(InstanceTest, ImagesAreCountedAndReleasedOnce) {
   const auto* fx = static_cast<const OfxImageEffectSuiteV1*>(host.fetchSuite(kOfxImageEffectSuite, 1));
   OfxImageClipHandle clip = instance->findClip("Source")->handle();

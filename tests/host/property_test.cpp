@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ofxImageEffect.h"
 #include "ofxProperty.h"
 #include "ostrel/host/Host.h"
+#include "ostrel/host/Param.h"
 #include "ostrel/host/PropertySet.h"
 
 namespace ostrel {
@@ -102,6 +104,37 @@ TEST(HostSuites, MissingSuitesAreNotHandedOut) {
   EXPECT_NE(host.fetchSuite("OfxParameterSuite", 1), nullptr);
   EXPECT_EQ(host.fetchSuite("OfxParameterSuite", 2), nullptr);
   EXPECT_EQ(host.fetchSuite("NoSuchSuite", 1), nullptr);
+}
+
+TEST(ParamDescriptorProperties, InteractSizesHaveTheStandardTypes) {
+  Host host;
+  const auto* suite = static_cast<const OfxPropertySuiteV1*>(host.fetchSuite(kOfxPropertySuite, 1));
+  PropertySet props;
+  declareParamDescriptorProperties(props, ParamKind::Double, "gain");
+  double minimum[2] = {0, 0};
+  EXPECT_EQ(suite->propGetDoubleN(props.handle(), kOfxParamPropInteractMinimumSize, 2, minimum), kOfxStatOK);
+  EXPECT_EQ(minimum[0], 10.0);
+  EXPECT_EQ(minimum[1], 10.0);
+  EXPECT_EQ(suite->propSetDouble(props.handle(), kOfxParamPropInteractMinimumSize, 1, 24.0), kOfxStatOK);
+  int preferred[2] = {0, 0};
+  EXPECT_EQ(suite->propGetIntN(props.handle(), kOfxParamPropInteractPreferedSize, 2, preferred), kOfxStatOK);
+  EXPECT_EQ(preferred[1], 10);
+}
+
+TEST(HostStatusNames, NameEveryStandardCode) {
+  const struct {
+    OfxStatus status;
+    const char* name;
+  } cases[] = {
+      {kOfxStatOK, "kOfxStatOK"},
+      {kOfxStatFailed, "kOfxStatFailed"},
+      {kOfxStatErrValue, "kOfxStatErrValue"},
+      {kOfxStatReplyDefault, "kOfxStatReplyDefault"},
+      {kOfxStatUnlicensed, "kOfxStatUnlicensed"},
+      {kOfxStatErrImageFormat, "kOfxStatErrImageFormat"},
+      {16, "status 16"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(statusName(c.status), c.name);
 }
 
 }  // namespace

@@ -202,6 +202,7 @@ TEST(OfxStatus, CodesHaveTheStandardValues) {
       {"ReplyYes", kOfxStatReplyYes, 12},
       {"ReplyNo", kOfxStatReplyNo, 13},
       {"ReplyDefault", kOfxStatReplyDefault, 14},
+      {"Unlicensed", kOfxStatUnlicensed, 15},
       {"ErrImageFormat", kOfxStatErrImageFormat, 1000},
       {"GPUOutOfMemory", kOfxStatGPUOutOfMemory, 1001},
       {"GPURenderFailed", kOfxStatGPURenderFailed, 1002},

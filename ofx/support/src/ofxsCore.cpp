@@ -23,6 +23,7 @@ const char* mapStatusToString(OfxStatus stat) {
     case kOfxStatReplyYes: return "kOfxStatReplyYes";
     case kOfxStatReplyNo: return "kOfxStatReplyNo";
     case kOfxStatReplyDefault: return "kOfxStatReplyDefault";
+    case kOfxStatUnlicensed: return "kOfxStatUnlicensed";
     case kOfxStatErrImageFormat: return "kOfxStatErrImageFormat";
     default: return "unknown OpenFX status";
   }

@@ -269,6 +269,24 @@ OfxStatus isIdentity(OfxImageEffectHandle effect, OfxPropertySetHandle in, OfxPr
   return kOfxStatOK;
 }
 
+// "count" 0 answers the standard's infinite region, as generators do; 1
+// a region infinite only to the left and below; anything else the default.
+OfxStatus regionOfDefinition(OfxImageEffectHandle effect, OfxPropertySetHandle in, OfxPropertySetHandle out) {
+  double time = 0;
+  s_Prop->propGetDouble(in, kOfxPropTime, 0, &time);
+  OfxParamSetHandle set;
+  OfxParamHandle count;
+  s_Effect->getParamSet(effect, &set);
+  s_Param->paramGetHandle(set, "count", &count, nullptr);
+  int n = 3;
+  s_Param->paramGetValueAtTime(count, time, &n);
+  if (n != 0 && n != 1) return kOfxStatReplyDefault;
+  const double inf = n == 0 ? kOfxFlagInfiniteMax : 20.0;
+  const double rod[4] = {kOfxFlagInfiniteMin, kOfxFlagInfiniteMin, inf, n == 0 ? inf : 10.0};
+  s_Prop->propSetDoubleN(out, kOfxImageEffectPropRegionOfDefinition, 4, rod);
+  return kOfxStatOK;
+}
+
 [[maybe_unused]] OfxStatus mainEntry(const char* action, const void* handle, OfxPropertySetHandle in, OfxPropertySetHandle out) {
   auto effect = static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
   if (std::strcmp(action, kOfxActionLoad) == 0) return onLoad();
@@ -279,6 +297,7 @@ OfxStatus isIdentity(OfxImageEffectHandle effect, OfxPropertySetHandle in, OfxPr
   if (std::strcmp(action, kOfxActionInstanceChanged) == 0) return instanceChanged(effect, in);
   if (std::strcmp(action, kOfxImageEffectActionRender) == 0) return render(effect, in);
   if (std::strcmp(action, kOfxImageEffectActionIsIdentity) == 0) return isIdentity(effect, in, out);
+  if (std::strcmp(action, kOfxImageEffectActionGetRegionOfDefinition) == 0) return regionOfDefinition(effect, in, out);
   if (std::strcmp(action, kOfxActionBeginInstanceChanged) == 0 ||
       std::strcmp(action, kOfxActionEndInstanceChanged) == 0 ||
       std::strcmp(action, kOfxImageEffectActionBeginSequenceRender) == 0 ||

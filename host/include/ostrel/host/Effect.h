@@ -111,7 +111,6 @@ extern const char* const kPropMetalCommandQueue;
 extern const char* const kPropOpenCLCommandQueue;
 extern const char* const kPropCudaStream;
 extern const char* const kPropColourManagementStyle;
-extern const char* const kPropPluginDescriptionIsMarkdown;
 
 }  // namespace host
 }  // namespace ostrel

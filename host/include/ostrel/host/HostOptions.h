@@ -2,6 +2,7 @@
 // limitations a test can ask of it.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct HostOptions {
   std::set<std::string> rejectedProperties;
   // Suite names the host does not hand out, e.g. "OfxMemorySuite".
   std::set<std::string> missingSuites;
+  // Parameters of instances whose handle the parameter suite refuses to
+  // give, each with the status it answers instead.
+  std::map<std::string, int> paramFetchFailures;
 };
 
 }  // namespace host

@@ -97,6 +97,7 @@ class Instance : public Effect, private ParamSet::Owner {
 
   // ---- render-time actions ---------------------------------------------------
   // In canonical coordinates; the host's default when the plug-in has none.
+  // Sides the plug-in reports as infinite end at the project's extent.
   OfxRectD regionOfDefinition(double time, double scaleX = 1.0, double scaleY = 1.0);
   // Per input clip, the ranges of frames it needs at `time`.
   std::map<std::string, std::vector<OfxRangeD>> framesNeeded(double time);
@@ -112,6 +113,25 @@ class Instance : public Effect, private ParamSet::Owner {
   OfxStatus lastStatus() const { return lastStatus_; }
   // Sends any action (for tests); in/out arguments may be null.
   OfxStatus callAction(const char* action, PropertySet* inArgs, PropertySet* outArgs);
+  // Sends an action through another entry point of the plug-in (an
+  // interact's) as one of this instance's actions: parameter writes the
+  // plug-in makes meanwhile are reported once it returns.
+  OfxStatus callEntry(OfxPluginEntryPoint* entry, const char* action, const void* handle, PropertySet* inArgs,
+                      PropertySet* outArgs);
+
+  // ---- viewers -------------------------------------------------------------------
+  // What a viewer of the instance (an overlay) hears: parameters changed,
+  // by the user or the plug-in, once the actions they set off are done (one
+  // call per user edit or per batch of plug-in edits); the instance is about
+  // to be destroyed.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void paramsChanged(const std::vector<std::string>& names) noexcept = 0;
+    virtual void instanceDestroyed() noexcept = 0;
+  };
+  void addObserver(Observer* observer);
+  void removeObserver(Observer* observer);
 
   // ---- images ------------------------------------------------------------------
   // Images fetched by the plug-in and not released yet.
@@ -145,6 +165,7 @@ class Instance : public Effect, private ParamSet::Owner {
   OfxRectD defaultRegionOfDefinition(double time);
   std::shared_ptr<PixelBuffer> preparedFrame(Clip& clip, double time);
   OfxRectI toPixels(const OfxRectD& r, double sx, double sy) const;
+  void notifyParamsChanged(const std::vector<std::string>& names);
 
   InstanceSettings settings_;
   double time_ = 0.0;
@@ -157,6 +178,7 @@ class Instance : public Effect, private ParamSet::Owner {
   std::map<std::string, Input> inputs_;
   std::mutex editMutex_;
   std::vector<std::pair<std::string, double>> pendingEdits_;
+  std::vector<Observer*> observers_;
 
   // Per render: the output image and the scale.
   std::shared_ptr<PixelBuffer> output_;

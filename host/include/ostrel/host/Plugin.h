@@ -75,6 +75,9 @@ class Plugin {
   // escapes the plug-in becomes kOfxStatErrFatal.
   OfxStatus callAction(const char* action, const void* handle, PropertySet* inArgs,
                        PropertySet* outArgs);
+  // The same through another entry point of the plug-in (an interact's).
+  OfxStatus callEntry(OfxPluginEntryPoint* entry, const char* action, const void* handle,
+                      PropertySet* inArgs, PropertySet* outArgs);
 
   // Creates an instance of the effect in a described context (Instance.h).
   std::unique_ptr<Instance> createInstance(const std::string& context,
