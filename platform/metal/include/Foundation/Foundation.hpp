@@ -66,7 +66,6 @@ public:
 
     // Valid while the string lives.
     const char* utf8String() const;
-    UInteger length() const;
     bool isEqualToString(const String* other) const;
 
 protected:
