@@ -25,6 +25,9 @@ TEST_F(Buffers, SharedStorageStartsZeroedAndIsTheCPUsToRead) {
 TEST_F(Buffers, PrivateStorageHoldsQuietNaNsAndHasNoContents) {
     const ScaleParams p{5, 3, 1.0f};
     const NS::UInteger bytes = 5 * 3 * sizeof(float);
+    MTL::Buffer* used = newShared(bytes);
+    std::memset(used->contents(), 0x11, bytes);
+    used->release();
     MTL::Buffer* hidden = device->newBuffer(bytes, MTL::ResourceStorageModePrivate);
     MTL::Buffer* out = newShared(bytes);
     ASSERT_NE(hidden, nullptr);
@@ -53,6 +56,20 @@ TEST_F(Buffers, PrivateStorageHoldsQuietNaNsAndHasNoContents) {
     scale->release();
     out->release();
     hidden->release();
+}
+
+// Released storage may serve the next buffer of its length: it starts over.
+TEST_F(Buffers, ANewBufferNeverShowsAReleasedOnesBytes) {
+    for (int round = 0; round < 3; ++round) {
+        MTL::Buffer* used = newShared(20);
+        std::memset(used->contents(), 0x5a, 20);
+        used->release();
+        MTL::Buffer* fresh = newShared(20);
+        const auto* bytes = static_cast<const unsigned char*>(fresh->contents());
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(bytes[i], 0) << round << ", byte " << i;
+        std::memset(fresh->contents(), 0x5a, 20);
+        fresh->release();
+    }
 }
 
 TEST_F(Buffers, LengthsTheDeviceCannotGiveAreRefused) {

@@ -33,10 +33,58 @@ BufferRegistry& buffers() {
     return *r;
 }
 
-unsigned char* allocate(NS::UInteger length, StorageMode mode) {
-    if (mode == StorageModeShared) return static_cast<unsigned char*>(std::calloc(length, 1));
-    auto* storage = static_cast<unsigned char*>(std::malloc(length));
-    if (!storage) return nullptr;
+// Storage of released buffers, kept by length for the next buffer of that
+// length: a renderer makes the same buffers every frame, and fresh memory of
+// that size costs a page fault per page. Under AddressSanitizer every buffer
+// gets a block of its own, so that a stale pointer into storage is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kStorageCacheBytes = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kStorageCacheBytes = 0;
+#else
+constexpr std::size_t kStorageCacheBytes = std::size_t(1) << 30;
+#endif
+#else
+constexpr std::size_t kStorageCacheBytes = std::size_t(1) << 30;
+#endif
+
+struct StorageCache {
+    std::mutex mutex;
+    std::unordered_multimap<NS::UInteger, unsigned char*> blocks;
+    std::size_t bytes = 0;
+};
+
+StorageCache& storageCache() {
+    static StorageCache* c = new StorageCache;
+    return *c;
+}
+
+unsigned char* takeCached(NS::UInteger length) {
+    StorageCache& c = storageCache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    const auto found = c.blocks.find(length);
+    if (found == c.blocks.end()) return nullptr;
+    unsigned char* block = found->second;
+    c.blocks.erase(found);
+    c.bytes -= length;
+    return block;
+}
+
+void giveBack(unsigned char* block, NS::UInteger length) {
+    {
+        StorageCache& c = storageCache();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (c.bytes + length <= kStorageCacheBytes) {
+            c.blocks.emplace(length, block);
+            c.bytes += length;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+void fillNaN(unsigned char* storage, NS::UInteger length) {
     // The pattern, then copies of what is filled so far, doubling each time.
     NS::UInteger filled = length < 4 ? length : 4;
     std::memcpy(storage, kQuietNaN, filled);
@@ -45,6 +93,16 @@ unsigned char* allocate(NS::UInteger length, StorageMode mode) {
         std::memcpy(storage + filled, storage, n);
         filled += n;
     }
+}
+
+unsigned char* allocate(NS::UInteger length, StorageMode mode) {
+    unsigned char* storage = takeCached(length);
+    if (!storage) storage = static_cast<unsigned char*>(std::malloc(length));
+    if (!storage) return nullptr;
+    if (mode == StorageModeShared)
+        std::memset(storage, 0, length);
+    else
+        fillNaN(storage, length);
     return storage;
 }
 
@@ -83,7 +141,7 @@ BufferImpl::~BufferImpl() {
         std::lock_guard<std::mutex> lock(r.mutex);
         r.live.erase(this);
     }
-    std::free(storage_);
+    giveBack(storage_, length_);
 }
 
 bool bufferAlive(const BufferImpl* buffer, std::uint64_t serial) {

@@ -58,11 +58,17 @@ class Bindings {
 public:
     // The bound object at `index` (buffer contents + offset, or the setBytes
     // copy), at least `bytes` long.
-    const void* at(NS::UInteger index, NS::UInteger bytes) const;
+    const void* at(NS::UInteger index, NS::UInteger bytes) const {
+        return checked(index, bytes, Access::Read).data;
+    }
     // As at(), for a buffer only.
-    void* mutableAt(NS::UInteger index, NS::UInteger bytes) const;
+    void* mutableAt(NS::UInteger index, NS::UInteger bytes) const {
+        const Slot& s = checked(index, bytes, Access::Write);
+        if (!s.writable) refuse(index, bytes, Access::Write);
+        return s.data;
+    }
     // Bytes from the binding's offset to its end.
-    NS::UInteger length(NS::UInteger index) const;
+    NS::UInteger length(NS::UInteger index) const { return checked(index, 0, Access::Measure).length; }
     const char* kernelName() const { return kernelName_; }
 
     // What the stand-in fills in for each dispatch.
@@ -72,10 +78,21 @@ public:
         bool bound = false;
         bool writable = false;
     };
-    Bindings(const char* kernelName, std::uint32_t indicesRead, const Slot* slots);
+    Bindings(const char* kernelName, std::uint32_t indicesRead, const Slot* slots)
+        : kernelName_(kernelName), indicesRead_(indicesRead), slots_(slots) {}
 
 private:
-    const Slot& slot(NS::UInteger index, NS::UInteger bytes, const char* access) const;
+    enum class Access { Read, Write, Measure };
+
+    // Inline: kernels call these for every grid position.
+    const Slot& checked(NS::UInteger index, NS::UInteger bytes, Access access) const {
+        if (index >= kBufferIndexCount || !(indicesRead_ >> index & 1u) || !slots_[index].bound ||
+            bytes > slots_[index].length)
+            refuse(index, bytes, access);
+        return slots_[index];
+    }
+    // Aborts with the message that names what was wrong.
+    [[noreturn]] void refuse(NS::UInteger index, NS::UInteger bytes, Access access) const;
 
     const char* kernelName_;
     std::uint32_t indicesRead_;
