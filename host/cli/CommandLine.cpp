@@ -68,6 +68,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     };
     if (a == "-h" || a == "--help") cl.help = true;
     else if (a == "--describe") cl.describe = true;
+    else if (a == "--gpu") cl.gpu = true;
     else if (a == "--bundle") cl.bundle = value();
     else if (a == "-i" || a == "--input") cl.input = value();
     else if (a == "-o" || a == "--output") cl.output = value();
@@ -111,6 +112,8 @@ std::string usageText(const std::string& defaultBundle) {
          "  --set NAME@T=VALUE    set a keyframe of a parameter at time T\n"
          "  --scale S             render scale in (0, 1] (default 1)\n"
          "  --cpus N              threads the host offers the effect (default: every core)\n"
+         "  --gpu                 render with Metal where the effect supports it, on the\n"
+         "                        Metal-shaped CPU device (8 threads, or --cpus N)\n"
          "  --describe            print the effect's identity, flags, clips and parameters\n"
          "  --bundle PATH         the OpenFX bundle (default: " +
          defaultBundle + ")\n";

@@ -36,6 +36,7 @@ struct CommandLine {
   std::vector<ParamSetting> sets;
   double scale = 1.0;
   unsigned cpus = 0;  // 0: every core
+  bool gpu = false;   // Metal rendering on the Metal-shaped stand-in
 };
 
 // Throws UsageError naming the argument at fault.

@@ -44,16 +44,7 @@ void resetGather();
 // The ordinal of the calling thread, from 1 in order of first asking.
 std::uint32_t threadOrdinal();
 
-class ScopedPool {
-public:
-    ScopedPool() : pool_(NS::AutoreleasePool::alloc()->init()) {}
-    ~ScopedPool() { pool_->release(); }
-    ScopedPool(const ScopedPool&) = delete;
-    ScopedPool& operator=(const ScopedPool&) = delete;
-
-private:
-    NS::AutoreleasePool* pool_;
-};
+using ScopedPool = MTL::StandIn::ScopedAutoreleasePool;
 
 NS::String* str(const char* text);
 

@@ -10,18 +10,6 @@ namespace StandIn {
 namespace detail {
 namespace {
 
-// Handlers run inside a pool, as a dispatch queue's blocks do.
-class ScopedPool {
-public:
-    ScopedPool() : pool_(NS::AutoreleasePool::alloc()->init()) {}
-    ~ScopedPool() { pool_->release(); }
-    ScopedPool(const ScopedPool&) = delete;
-    ScopedPool& operator=(const ScopedPool&) = delete;
-
-private:
-    NS::AutoreleasePool* pool_;
-};
-
 const char* labelText(const StringImpl* label) { return label ? label->text().c_str() : "(unlabelled)"; }
 
 }  // namespace
@@ -91,7 +79,8 @@ void CommandBufferImpl::execute() {
     for (const Dispatch& d : dispatches_) runDispatch(d);
     status_.store(CommandBufferStatusCompleted);
     for (HandlerFunction& handler : handlers_) {
-        ScopedPool pool;
+        // Inside a pool, as a dispatch queue's blocks are.
+        ScopedAutoreleasePool pool;
         handler(this);
         // Destroyed at once: what it captured is let go before anyone
         // waiting hears of the completion.

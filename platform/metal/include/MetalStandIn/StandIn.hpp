@@ -131,6 +131,18 @@ private:
     KernelProgram program_;
 };
 
+// An autorelease pool in place for the life of a scope.
+class ScopedAutoreleasePool {
+public:
+    ScopedAutoreleasePool() : pool_(NS::AutoreleasePool::alloc()->init()) {}
+    ~ScopedAutoreleasePool() { pool_->release(); }
+    ScopedAutoreleasePool(const ScopedAutoreleasePool&) = delete;
+    ScopedAutoreleasePool& operator=(const ScopedAutoreleasePool&) = delete;
+
+private:
+    NS::AutoreleasePool* pool_;
+};
+
 // Devices beyond the system default one, as a machine with several GPUs has.
 // Owned (+1).
 MTL::Device* newDevice(const char* name);
