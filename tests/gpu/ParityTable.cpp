@@ -190,4 +190,17 @@ const std::vector<ParityFrame>& parityTable() {
     return table;
 }
 
+std::vector<std::string> parityFailures(const FrameRenderer& reference, const FrameRenderer& candidate) {
+    std::vector<std::string> failures;
+    for (const ParityFrame& f : parityTable()) {
+        const std::size_t floats = std::size_t(f.record.width) * std::size_t(f.record.height) * 4;
+        std::vector<float> expected(floats, -7.0f), actual(floats, -7.0f);
+        reference(f.record, f.source.data(), expected.data());
+        candidate(f.record, f.source.data(), actual.data());
+        const std::string diff = firstDifference(expected, actual, f.record.width);
+        if (!diff.empty()) failures.push_back(f.name + ": " + diff);
+    }
+    return failures;
+}
+
 }  // namespace ostrel::test

@@ -37,6 +37,10 @@ std::vector<float> paritySource(int w, int h);
 // Renders record.width x record.height floats of `source` into `out`.
 using FrameRenderer = std::function<void(const CRTParams& record, const float* source, float* out)>;
 
+// Every frame of the table rendered by both, compared bit for bit: one line
+// per differing frame, naming it and its first differing pixel.
+std::vector<std::string> parityFailures(const FrameRenderer& reference, const FrameRenderer& candidate);
+
 // Empty when the two frames are equal bit for bit; else the first differing
 // pixel, channel and both values.
 std::string firstDifference(const std::vector<float>& expected, const std::vector<float>& actual,

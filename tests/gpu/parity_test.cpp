@@ -4,6 +4,7 @@
 // difference is a fault of the pass graph, a binding or a kernel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ParityTable.h"
@@ -18,15 +19,15 @@ TEST_F(GpuParity, EveryFrameOfTheTableMatchesTheCpuRendererBitForBit) {
     const std::vector<ParityFrame>& table = parityTable();
     // The defaults, 20 looks and the variations, on each frame size.
     EXPECT_GE(table.size(), 80u * paritySizes().size());
-    int failures = 0;
-    for (const ParityFrame& f : table) {
-        const std::vector<float> cpu = renderCpu(f.record, f.source);
-        const std::vector<float> gpu = renderGpu(f.record, f.source);
-        const std::string diff = firstDifference(cpu, gpu, f.record.width);
-        if (!diff.empty() && ++failures <= 20) ADD_FAILURE() << f.name << ": " << diff;
-    }
-    EXPECT_EQ(failures, 0) << "of " << table.size() << " frames";
     RecordProperty("frames", int(table.size()));
+    const FrameRenderer gpu = [this](const CRTParams& p, const float* source, float* out) {
+        const std::vector<float> frame =
+            renderGpu(p, std::vector<float>(source, source + frameFloats(p)));
+        std::copy(frame.begin(), frame.end(), out);
+    };
+    const std::vector<std::string> failures = parityFailures(&OstrelCRT_RenderCPU, gpu);
+    for (std::size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
+    EXPECT_EQ(failures.size(), 0u) << "of " << table.size() << " frames";
 }
 
 // The table covers what it claims: all four pass graphs, and every kind of
