@@ -40,3 +40,14 @@ if(OSTREL_FUZZ)
   add_compile_options(${_ostrel_fuzz})
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer, for the tests of code that renders from several threads;
+# it cannot be combined with AddressSanitizer.
+option(OSTREL_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(OSTREL_SANITIZE_THREAD)
+  if(OSTREL_SANITIZE)
+    message(FATAL_ERROR "OSTREL_SANITIZE_THREAD and OSTREL_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "MetalKernel.h"
 #include "RenderCPU.h"
 #include "TestHooks.h"
 
@@ -59,12 +60,21 @@ void CRTProcessor::preProcess()
         OFX::throwSuiteStatusException(kOfxStatErrImageFormat);
 }
 
-// The GPU renderer is not part of the plug-in yet. A host that enables Metal
-// hands over Metal buffers, which the CPU path cannot read, so the render is
-// refused rather than handed to a renderer that is not there.
+// The whole source frame goes to the kernels, which address both buffers as
+// packed frames over the source bounds; images that are not laid out so
+// cannot be re-addressed on the GPU and are declined.
 void CRTProcessor::processImagesMetal()
 {
-    OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+    const OfxRectI& s = srcRows.bounds;
+    const OfxRectI& d = dstRows.bounds;
+    const bool sameBounds = s.x1 == d.x1 && s.y1 == d.y1 && s.x2 == d.x2 && s.y2 == d.y2;
+    if (!sameBounds || !hasPackedRows(srcRows) || !hasPackedRows(dstRows))
+        OFX::throwSuiteStatusException(kOfxStatErrImageFormat);
+    params.width = static_cast<int>(widthOf(s));
+    params.height = static_cast<int>(heightOf(s));
+    testhooks::recordRendered(params);
+    RunMetalKernel(_pMetalCmdQ, params, static_cast<const float*>(srcRows.origin),
+                   static_cast<float*>(dstRows.origin));
 }
 
 void CRTProcessor::multiThreadProcessImages(OfxRectI window)

@@ -55,8 +55,7 @@ void OstrelCRTFactory::describe(OFX::ImageEffectDescriptor& desc)
     desc.setTemporalClipAccess(true);
     desc.setRenderTwiceAlways(false);
     desc.setSupportsMultipleClipPARs(false);
-    // No Metal rendering is declared while the plug-in carries no GPU
-    // renderer, so every host keeps its renders on the CPU path.
+    desc.setSupportsMetalRender(true);
     desc.setNoSpatialAwareness(false);
 
     // The icon is a nicety: a host that does not know the property, or

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of the preset-file reader with clang and libFuzzer
-# (AddressSanitizer + UBSan) in build/fuzz, runs it for a bounded time and
+# Builds the fuzz targets of the readers of outside files (the preset-file
+# reader, the Metal stand-in's library file reader) with clang and libFuzzer
+# (AddressSanitizer + UBSan) in build/fuzz, runs each for a bounded time and
 # prints the inputs tried and the crashes found. Fails on any crash.
-#   tools/fuzz.sh [SECONDS]    (default 60)
+#   tools/fuzz.sh [SECONDS]    (default 60, for each target)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -12,25 +13,40 @@ seconds=${1:-60}
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOSTREL_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" --parallel 4 --target preset_reader_fuzz
+cmake --build "$build" --parallel 4 --target preset_reader_fuzz metal_library_file_fuzz
 
-# Seeds: the golden preset file, and the same with CRLF line ends.
-work="$build/preset_reader"
-rm -rf "$work"
-mkdir -p "$work/corpus" "$work/crashes"
+# run_target NAME BINARY: fuzzes from the seeds already in build/fuzz/NAME/corpus.
+failed=0
+run_target() {
+  local name=$1 binary=$2 work="$build/$1" status=0
+  mkdir -p "$work/crashes"
+  "$binary" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
+    -artifact_prefix="$work/crashes/" "$work/corpus" > "$work/log" 2>&1 || status=$?
+  local runs crashes
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+  crashes=$(find "$work/crashes" -type f | wc -l)
+  echo "fuzz $name: ${runs:-0} inputs tried in ${seconds} s, $crashes crashes"
+  if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
+    tail -n 60 "$work/log"
+    echo "crash inputs: $work/crashes"
+    failed=1
+  fi
+}
+
+fresh_corpus() { rm -rf "$build/$1"; mkdir -p "$build/$1/corpus"; echo "$build/$1/corpus"; }
+
+# Preset files: the golden file, and the same with CRLF line ends.
+corpus=$(fresh_corpus preset_reader)
 golden="$root/tests/plugin_render/data/golden.crtpreset"
-cp "$golden" "$work/corpus/"
-sed 's/$/\r/' "$golden" > "$work/corpus/crlf.crtpreset"
+cp "$golden" "$corpus/"
+sed 's/$/\r/' "$golden" > "$corpus/crlf.crtpreset"
+run_target preset_reader "$build/fuzz/preset_reader_fuzz"
 
-status=0
-"$build/fuzz/preset_reader_fuzz" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
-  -artifact_prefix="$work/crashes/" "$work/corpus" > "$work/log" 2>&1 || status=$?
+# Library files: one that names the eight kernels.
+corpus=$(fresh_corpus metal_library_file)
+{ echo "OstrelMetalStandInLibrary 1"
+  printf '%s\n' OstrelCRTMain GlowExtract GlowBlurH GlowBlurV GlowDown GlowComposite CameraPass AvgLuma
+} > "$corpus/kernels.metallib"
+run_target metal_library_file "$build/platform/metal/metal_library_file_fuzz"
 
-runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-crashes=$(find "$work/crashes" -type f | wc -l)
-echo "fuzz preset_reader_fuzz: ${runs:-0} inputs tried in ${seconds} s, $crashes crashes"
-if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
-  tail -n 60 "$work/log"
-  echo "crash inputs: $work/crashes"
-  exit 1
-fi
+exit "$failed"

@@ -90,6 +90,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     };
     if (a == "-h" || a == "--help") cl.help = true;
     else if (a == "--describe") cl.describe = true;
+    else if (a == "--gpu") cl.gpu = true;
     else if (a == "--bundle") cl.bundle = value();
     else if (a == "-i" || a == "--input") cl.input = value();
     else if (a == "-o" || a == "--output") cl.output = value();
@@ -143,6 +144,8 @@ std::string usageText(const std::string& defaultBundle) {
          "  --overlay             draw the effect's viewer handles over each frame\n"
          "  --drag X0,Y0:X1,Y1    drag a viewer handle from X0,Y0 to X1,Y1 before rendering;\n"
          "                        canonical coordinates: full-size pixels, y up from the bottom\n"
+         "  --gpu                 render with Metal where the effect supports it, on the\n"
+         "                        Metal-shaped CPU device (8 threads, or --cpus N)\n"
          "  --describe            print the effect's identity, flags, clips and parameters\n"
          "  --bundle PATH         the OpenFX bundle (default: " +
          defaultBundle + ")\n";

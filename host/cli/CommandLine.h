@@ -42,6 +42,7 @@ struct CommandLine {
   bool hasDrag = false;  // drag an overlay handle before rendering
   double dragFrom[2] = {0.0, 0.0};  // canonical coordinates
   double dragTo[2] = {0.0, 0.0};
+  bool gpu = false;   // Metal rendering on the Metal-shaped stand-in
 };
 
 // Throws UsageError naming the argument at fault.

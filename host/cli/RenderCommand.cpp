@@ -95,6 +95,8 @@ class Progress {
 int render(const CommandLine& cl, const RenderEnvironment& env, std::ostream& out, std::ostream& err) {
   host::HostOptions options;
   options.cpuCount = cl.cpus;
+  options.metalRender = cl.gpu;
+  options.gpuThreads = cl.cpus != 0 ? cl.cpus : 8;
   options.isBackground = true;
   host::Host host(options);
   host.setEchoMessages(true);

@@ -10,6 +10,7 @@ const char* const kPropMetalRenderSupported = "OfxImageEffectPropMetalRenderSupp
 const char* const kPropOpenCLRenderSupported = "OfxImageEffectPropOpenCLRenderSupported";
 const char* const kPropCudaRenderSupported = "OfxImageEffectPropCudaRenderSupported";
 const char* const kPropCudaStreamSupported = "OfxImageEffectPropCudaStreamSupported";
+const char* const kPropCPURenderSupported = "OfxImageEffectPropCPURenderSupported";
 const char* const kPropOpenGLEnabled = "OfxImageEffectPropOpenGLEnabled";
 const char* const kPropMetalEnabled = "OfxImageEffectPropMetalEnabled";
 const char* const kPropOpenCLEnabled = "OfxImageEffectPropOpenCLEnabled";
@@ -54,6 +55,7 @@ void declareEffectDescriptorProperties(PropertySet& p, const std::string& bundle
   p.addString(kPropOpenCLRenderSupported, {"false"});
   p.addString(kPropCudaRenderSupported, {"false"});
   p.addString(kPropCudaStreamSupported, {"false"});
+  p.addString(kPropCPURenderSupported, {"true"});
   p.addString(kOfxImageEffectPropNoSpatialAwareness, {"false"});
   p.addString(kPropColourManagementStyle, {"OfxImageEffectColourManagementNone"});
 }

@@ -9,6 +9,7 @@
 #include "Suites.h"
 #include "ofxMessage.h"
 #include "ostrel/host/Effect.h"
+#include "ostrel/host/MetalRender.h"
 
 namespace ostrel {
 namespace host {
@@ -60,7 +61,7 @@ void declareHostProperties(PropertySet& p, const HostOptions& o) {
   p.addInt(kOfxParamHostPropMaxPages, {o.maxPages});
   p.addInt(kOfxParamHostPropPageRowColumnCount, {0, 0}, 2);
   p.addString(kPropOpenGLRenderSupported, {"false"});
-  p.addString(kPropMetalRenderSupported, {"false"});
+  p.addString(kPropMetalRenderSupported, {o.metalRender ? "true" : "false"});
   p.addString(kPropOpenCLRenderSupported, {"false"});
   p.addString(kPropCudaRenderSupported, {"false"});
   p.addString(kPropCudaStreamSupported, {"false"});
@@ -103,6 +104,12 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
 Host::~Host() {
   std::lock_guard<std::mutex> lock(s_HostRegistryMutex);
   s_Hosts.erase(this);
+}
+
+MetalQueue& Host::metalQueue() {
+  std::lock_guard<std::mutex> lock(metalMutex_);
+  if (!metal_) metal_ = std::make_unique<MetalQueue>(options_.gpuThreads);
+  return *metal_;
 }
 
 Host* Host::fromHandle(OfxPropertySetHandle hostHandle) {

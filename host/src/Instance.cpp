@@ -532,8 +532,16 @@ OfxStatus Instance::clipGetImage(Clip& clip, double time, const OfxRectD*, OfxPr
   p.addString(kOfxImageEffectPropPreMultiplication, {clip.props().getString(kOfxImageEffectPropPreMultiplication)});
   p.addDouble(kOfxImageEffectPropRenderScale, {scaleX_, scaleY_}, 2);
   p.addDouble(kOfxImagePropPixelAspectRatio, {clip.props().getDouble(kOfxImagePropPixelAspectRatio)});
+  void* data = pixels->data();
+  if (metalImages_ != nullptr) {
+    try {
+      data = metalImages_->bufferFor(pixels);
+    } catch (const std::bad_alloc&) {
+      return kOfxStatErrMemory;
+    }
+  }
   p.addPointer(kOfxImagePropData);
-  p.setPointer(kOfxImagePropData, pixels->data());
+  p.setPointer(kOfxImagePropData, data);
   p.addInt(kOfxImagePropBounds, {b.x1, b.y1, b.x2, b.y2}, 4);
   p.addInt(kOfxImagePropRegionOfDefinition, {b.x1, b.y1, b.x2, b.y2}, 4);
   p.addInt(kOfxImagePropRowBytes, {static_cast<int>(pixels->rowBytes())});
@@ -634,7 +642,11 @@ OfxRectI Instance::toPixels(const OfxRectD& r, double sx, double sy) const {
   return p;
 }
 
-PropertySet Instance::renderArgs(double time, double sx, double sy, const OfxRectI& w) const {
+bool Instance::rendersWithMetal() const {
+  return host().options().metalRender && props().getString(kPropMetalRenderSupported) == "true";
+}
+
+PropertySet Instance::renderArgs(double time, double sx, double sy, const OfxRectI& w, void* metalQueue) const {
   PropertySet in;
   in.addDouble(kOfxPropTime, {time});
   in.addString(kOfxImageEffectPropFieldToRender, {kOfxImageFieldNone});
@@ -643,10 +655,11 @@ PropertySet Instance::renderArgs(double time, double sx, double sy, const OfxRec
   in.addInt(kOfxImageEffectPropSequentialRenderStatus, {0});
   in.addInt(kOfxImageEffectPropInteractiveRenderStatus, {settings_.interactive ? 1 : 0});
   in.addInt(kOfxImageEffectPropRenderQualityDraft, {0});
-  // This host renders on the CPU only: every GPU path is off.
+  // Metal is the one GPU path this host offers.
   in.addInt(kPropOpenGLEnabled, {0});
-  in.addInt(kPropMetalEnabled, {0});
+  in.addInt(kPropMetalEnabled, {metalQueue != nullptr ? 1 : 0});
   in.addPointer(kPropMetalCommandQueue);
+  in.setPointer(kPropMetalCommandQueue, metalQueue);
   in.addInt(kPropOpenCLEnabled, {0});
   in.addPointer(kPropOpenCLCommandQueue);
   in.addInt(kPropCudaEnabled, {0});
@@ -675,7 +688,8 @@ IdentityAnswer Instance::isIdentity(double time, double sx, double sy) {
   return a;
 }
 
-static PropertySet sequenceArgs(double first, double last, double step, double sx, double sy, bool interactive) {
+static PropertySet sequenceArgs(double first, double last, double step, double sx, double sy, bool interactive,
+                                void* metalQueue) {
   PropertySet in;
   in.addDouble(kOfxImageEffectPropFrameRange, {first, last}, 2);
   in.addDouble(kOfxImageEffectPropFrameStep, {step});
@@ -684,8 +698,9 @@ static PropertySet sequenceArgs(double first, double last, double step, double s
   in.addInt(kOfxImageEffectPropSequentialRenderStatus, {0});
   in.addInt(kOfxImageEffectPropInteractiveRenderStatus, {interactive ? 1 : 0});
   in.addInt(kPropOpenGLEnabled, {0});
-  in.addInt(kPropMetalEnabled, {0});
+  in.addInt(kPropMetalEnabled, {metalQueue != nullptr ? 1 : 0});
   in.addPointer(kPropMetalCommandQueue);
+  in.setPointer(kPropMetalCommandQueue, metalQueue);
   in.addInt(kPropOpenCLEnabled, {0});
   in.addPointer(kPropOpenCLCommandQueue);
   in.addInt(kPropCudaEnabled, {0});
@@ -694,13 +709,15 @@ static PropertySet sequenceArgs(double first, double last, double step, double s
 }
 
 void Instance::beginSequenceRender(double first, double last, double step, double sx, double sy) {
-  PropertySet in = sequenceArgs(first, last, step, sx, sy, settings_.interactive);
+  PropertySet in = sequenceArgs(first, last, step, sx, sy, settings_.interactive,
+                                rendersWithMetal() ? host().metalQueue().queue() : nullptr);
   requireAction(kOfxImageEffectActionBeginSequenceRender,
                 callAction(kOfxImageEffectActionBeginSequenceRender, &in, nullptr));
 }
 
 void Instance::endSequenceRender(double first, double last, double step, double sx, double sy) {
-  PropertySet in = sequenceArgs(first, last, step, sx, sy, settings_.interactive);
+  PropertySet in = sequenceArgs(first, last, step, sx, sy, settings_.interactive,
+                                rendersWithMetal() ? host().metalQueue().queue() : nullptr);
   requireAction(kOfxImageEffectActionEndSequenceRender,
                 callAction(kOfxImageEffectActionEndSequenceRender, &in, nullptr));
 }
@@ -722,6 +739,7 @@ std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) {
       self->scaleX_ = 1.0;
       self->scaleY_ = 1.0;
       self->output_.reset();
+      self->metalImages_ = nullptr;
       std::lock_guard<std::mutex> lock(self->imageMutex_);
       self->prepared_.clear();
     }
@@ -753,10 +771,20 @@ std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) {
     if (window.x2 < window.x1) window.x2 = window.x1;
     if (window.y2 < window.y1) window.y2 = window.y1;
   }
+  const bool metal = rendersWithMetal();
+  if (!metal && props().getString(kPropCPURenderSupported) == "false")
+    throw HostError(plugin()->identifier() + " renders only on a GPU, and this host renders on the CPU");
+  std::unique_ptr<MetalImages> gpuImages;
+  if (metal) gpuImages = std::make_unique<MetalImages>(host().metalQueue());
   output_ = output;
   renderTime_ = req.time;
-  PropertySet in = renderArgs(req.time, req.scaleX, req.scaleY, window);
+  metalImages_ = gpuImages.get();
+  PropertySet in = renderArgs(req.time, req.scaleX, req.scaleY, window,
+                              metal ? static_cast<void*>(host().metalQueue().queue()) : nullptr);
   const OfxStatus st = callAction(kOfxImageEffectActionRender, &in, nullptr);
+  // The effect need not wait for its GPU work; the host does before it
+  // reads the output, or lets its buffers go.
+  if (gpuImages) gpuImages->finish(*output);
   if (st != kOfxStatOK)
     throw HostError(plugin()->identifier() + ": render at time " + formatNumber(req.time) + " failed with " +
                     statusName(st));

@@ -13,6 +13,12 @@
 #define CRT_CONSTANT
 #define CRT_THREAD
 
+// Kernel attributes are Metal's too: a kernel is a plain function in C++,
+// its buffers and grid position arguments the caller passes.
+#define CRT_KERNEL
+#define CRT_BUFFER(index)
+#define CRT_THREAD_POSITION
+
 // For the few helpers of the innermost loops, which the compiler's size
 // limits would otherwise leave as calls.
 #define CRT_HOT_INLINE inline __attribute__((always_inline))

@@ -8,6 +8,10 @@
 #define CRT_CONSTANT constant
 #define CRT_THREAD thread
 
+#define CRT_KERNEL kernel
+#define CRT_BUFFER(index) [[buffer(index)]]
+#define CRT_THREAD_POSITION [[thread_position_in_grid]]
+
 // The Metal compiler inlines the hot helpers on its own.
 #define CRT_HOT_INLINE inline
 

@@ -42,6 +42,7 @@ const char kExpected[] =
     "  OfxImageEffectPropOpenCLRenderSupported \"false\"\n"
     "  OfxImageEffectPropCudaRenderSupported \"false\"\n"
     "  OfxImageEffectPropCudaStreamSupported \"false\"\n"
+    "  OfxImageEffectPropCPURenderSupported \"true\"\n"
     "  OfxImageEffectPropNoSpatialAwareness \"false\"\n"
     "  OfxImageEffectPropColourManagementStyle \"OfxImageEffectColourManagementNone\"\n"
     "context \"OfxImageEffectContextFilter\"\n"

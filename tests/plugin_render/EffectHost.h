@@ -95,6 +95,8 @@ struct EffectHostOptions {
     std::string bundle = kTestBundlePath;
     // The output region when no Source frame defines it.
     host::ProjectSettings project = smallProject();
+    // Metal rendering on the stand-in (HostOptions::metalRender).
+    bool metal = false;
 
     static host::ProjectSettings smallProject() { return projectOf(8, 6); }
     static host::ProjectSettings projectOf(double width, double height)
@@ -108,7 +110,8 @@ struct EffectHostOptions {
 
 class EffectHost {
 public:
-    explicit EffectHost(EffectHostOptions options = {}) : host_(hostOptions(options.cpus))
+    explicit EffectHost(EffectHostOptions options = {})
+        : host_(hostOptions(options.cpus, options.metal))
     {
         plugin_ = host::Plugin::load(host_, options.bundle);
         host::InstanceSettings settings;
@@ -217,10 +220,12 @@ public:
     }
 
 private:
-    static host::HostOptions hostOptions(unsigned cpus)
+    static host::HostOptions hostOptions(unsigned cpus, bool metal)
     {
         host::HostOptions options;
         options.cpuCount = cpus;
+        options.metalRender = metal;
+        options.gpuThreads = cpus;
         return options;
     }
 

@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include <Foundation/Foundation.hpp>
+#include <Metal/Metal.hpp>
+#include <MetalStandIn/StandIn.hpp>
+
 #include "CRTProcessor.h"
 #include "RenderCPU.h"
 #include "test_plugin.h"
@@ -144,6 +148,7 @@ struct GpuFlags {
     bool openCL = false;
     bool cuda = false;
     bool metal = false;
+    void* metalQueue = nullptr;
 };
 
 class Processor : public testplugin::SupportTest {
@@ -170,6 +175,7 @@ protected:
         args.isEnabledOpenCLRender = gpu.openCL;
         args.isEnabledCudaRender = gpu.cuda;
         args.isEnabledMetalRender = gpu.metal;
+        args.pMetalCmdQ = gpu.metalQueue;
         processor.setGPURenderArgs(args);
         try {
             processor.process();
@@ -311,17 +317,15 @@ TEST_F(Processor, AnAbortBeforeTheFirstRowCopiesNothing)
     expectOutput(output, source, directRender(source), OfxRectI{0, 0, 0, 0});
 }
 
-// OpenCL and CUDA are tested before Metal, and the Metal path is refused
-// while the plug-in has no GPU renderer: in every case nothing is written,
-// and the CPU path does not stand in.
-TEST_F(Processor, EveryEnabledGpuPathIsRefusedWithoutWriting)
+// OpenCL and CUDA are tested before Metal, and refused: in every case
+// nothing is written, and neither the CPU path nor Metal stands in.
+TEST_F(Processor, OpenClAndCudaAreRefusedWithoutWriting)
 {
     struct Case {
         const char* what;
         GpuFlags gpu;
     };
     const Case cases[] = {
-        {"Metal", {false, false, true}},
         {"OpenCL", {true, false, false}},
         {"CUDA", {false, true, false}},
         {"OpenCL and Metal", {true, false, true}},
@@ -334,6 +338,111 @@ TEST_F(Processor, EveryEnabledGpuPathIsRefusedWithoutWriting)
         source.fillPattern();
         TestImage output(bounds);
         EXPECT_EQ(run(source, output, bounds, c.gpu), kOfxStatErrUnsupported);
+        expectOutput(output, source, {}, OfxRectI{0, 0, 0, 0});
+    }
+}
+
+// An image whose pixels live in a shared buffer of the Metal stand-in, the
+// buffer being its data pointer, as under Metal rendering.
+class MetalBacked {
+public:
+    MetalBacked(MTL::Device* device, TestImage& image)
+        : image_(image),
+          buffer_(device->newBuffer(image.bytes.size(), MTL::ResourceStorageModeShared))
+    {
+        std::memcpy(buffer_->contents(), image.bytes.data(), image.bytes.size());
+        image.image.props.setPtr(kOfxImagePropData, buffer_);
+    }
+    ~MetalBacked() { buffer_->release(); }
+    MetalBacked(const MetalBacked&) = delete;
+    MetalBacked& operator=(const MetalBacked&) = delete;
+
+    // The buffer's bytes back into the image, to be looked at.
+    void copyBack() { std::memcpy(image_.bytes.data(), buffer_->contents(), image_.bytes.size()); }
+
+private:
+    TestImage& image_;
+    MTL::Buffer* buffer_;
+};
+
+class MetalProcessor : public Processor {
+protected:
+    void SetUp() override
+    {
+        Processor::SetUp();
+        device = MTL::CreateSystemDefaultDevice();
+        queue = device->newCommandQueue();
+    }
+    void TearDown() override
+    {
+        MTL::StandIn::waitUntilIdle(queue);
+        queue->release();
+        device->release();
+        Processor::TearDown();
+    }
+
+    MTL::Device* device = nullptr;
+    MTL::CommandQueue* queue = nullptr;
+};
+
+// The GPU renders the whole source frame into the output buffer, whatever
+// the window, and the frame is the CPU renderer's.
+TEST_F(MetalProcessor, RendersTheWholeFrameOnTheHostsQueue)
+{
+    const OfxRectI bounds{-3, 2, 37, 21};
+    TestImage source(bounds);
+    source.fillPattern();
+    TestImage output(bounds);
+    const std::vector<float> frame = directRender(source);
+    MetalBacked gpuSource(device, source);
+    MetalBacked gpuOutput(device, output);
+    ASSERT_EQ(run(source, output, OfxRectI{0, 5, 10, 9}, GpuFlags{false, false, true, queue}),
+              kOfxStatOK);
+    MTL::StandIn::waitUntilIdle(queue);
+    gpuOutput.copyBack();
+    expectOutput(output, source, frame, bounds);
+}
+
+// Without a queue there is nothing to render on; the render still succeeds.
+TEST_F(MetalProcessor, NoQueueRendersNothing)
+{
+    const OfxRectI bounds{0, 0, 16, 8};
+    TestImage source(bounds);
+    source.fillPattern();
+    TestImage output(bounds);
+    MetalBacked gpuSource(device, source);
+    MetalBacked gpuOutput(device, output);
+    EXPECT_EQ(run(source, output, bounds, GpuFlags{false, false, true, nullptr}), kOfxStatOK);
+    gpuOutput.copyBack();
+    expectOutput(output, source, {}, OfxRectI{0, 0, 0, 0});
+}
+
+// The kernels address both buffers as packed frames over the same bounds;
+// other layouts cannot be re-addressed on the GPU and are declined.
+TEST_F(MetalProcessor, ImagesTheKernelsCannotAddressAreDeclinedUntouched)
+{
+    struct Case {
+        const char* what;
+        OfxRectI sourceBounds;
+        int sourcePad, outputPad;
+    };
+    const Case cases[] = {
+        {"padded source", {0, 0, 16, 8}, 4, 0},
+        {"padded output", {0, 0, 16, 8}, 0, 8},
+        {"other source bounds", {0, 0, 15, 8}, 0, 0},
+    };
+    const OfxRectI bounds{0, 0, 16, 8};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestImage source(c.sourceBounds, c.sourcePad);
+        source.fillPattern();
+        TestImage output(bounds, c.outputPad);
+        MetalBacked gpuSource(device, source);
+        MetalBacked gpuOutput(device, output);
+        EXPECT_EQ(run(source, output, bounds, GpuFlags{false, false, true, queue}),
+                  kOfxStatErrImageFormat);
+        MTL::StandIn::waitUntilIdle(queue);
+        gpuOutput.copyBack();
         expectOutput(output, source, {}, OfxRectI{0, 0, 0, 0});
     }
 }

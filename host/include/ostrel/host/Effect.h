@@ -103,6 +103,8 @@ extern const char* const kPropMetalRenderSupported;
 extern const char* const kPropOpenCLRenderSupported;
 extern const char* const kPropCudaRenderSupported;
 extern const char* const kPropCudaStreamSupported;
+// "false" for an effect that renders only on a GPU path.
+extern const char* const kPropCPURenderSupported;
 extern const char* const kPropOpenGLEnabled;
 extern const char* const kPropMetalEnabled;
 extern const char* const kPropOpenCLEnabled;

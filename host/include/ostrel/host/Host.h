@@ -5,6 +5,7 @@
 // whose action runs on the calling thread.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,8 @@ struct HostMessage {
   bool persistent = false;
 };
 
+class MetalQueue;
+
 class Host {
  public:
   explicit Host(HostOptions options = {});
@@ -57,6 +60,9 @@ class Host {
   void addMessage(HostMessage message);
   // Lines also go to standard error when set (the command line sets it).
   void setEchoMessages(bool echo) { echoMessages_ = echo; }
+
+  // The device and command queue of Metal renders, made on first use.
+  MetalQueue& metalQueue();
 
   // The host behind the handle given to a plug-in, or null.
   static Host* fromHandle(OfxPropertySetHandle hostHandle);
@@ -82,6 +88,8 @@ class Host {
   mutable std::mutex messageMutex_;
   std::vector<HostMessage> messages_;
   bool echoMessages_ = false;
+  std::mutex metalMutex_;
+  std::unique_ptr<MetalQueue> metal_;
 };
 
 }  // namespace host

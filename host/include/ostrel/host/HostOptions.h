@@ -36,6 +36,13 @@ struct HostOptions {
   // Worker threads the multi-thread suite offers; 0 means one per core.
   unsigned cpuCount = 0;
 
+  // Metal rendering: the host reports it and, for effects that declare it,
+  // renders with it, the images living in shared buffers of the host's
+  // queue. gpuThreads is how many CPU threads each dispatch of the
+  // Metal-shaped stand-in spreads over (0: its default).
+  bool metalRender = false;
+  unsigned gpuThreads = 0;
+
   // Effect-descriptor properties this host does not know: a plug-in that
   // sets one gets kOfxStatErrUnknown.
   std::set<std::string> unknownEffectProperties;

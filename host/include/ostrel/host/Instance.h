@@ -14,6 +14,7 @@
 
 #include "ostrel/host/Effect.h"
 #include "ostrel/host/Image.h"
+#include "ostrel/host/MetalRender.h"
 #include "ostrel/host/Param.h"
 
 namespace ostrel {
@@ -160,7 +161,9 @@ class Instance : public Effect, private ParamSet::Owner {
   void initialiseParams(const Effect& desc);
   void initialiseClips(const Effect& desc);
   void flushPluginEdits();
-  PropertySet renderArgs(double time, double sx, double sy, const OfxRectI& window) const;
+  PropertySet renderArgs(double time, double sx, double sy, const OfxRectI& window, void* metalQueue) const;
+  // Whether this host renders the effect with Metal (see HostOptions).
+  bool rendersWithMetal() const;
   void requireAction(const char* action, OfxStatus st, bool replyDefaultIsOk = true) const;
   OfxRectD defaultRegionOfDefinition(double time);
   std::shared_ptr<PixelBuffer> preparedFrame(Clip& clip, double time);
@@ -180,8 +183,10 @@ class Instance : public Effect, private ParamSet::Owner {
   std::vector<std::pair<std::string, double>> pendingEdits_;
   std::vector<Observer*> observers_;
 
-  // Per render: the output image and the scale.
+  // Per render: the output image and the scale, and under Metal rendering
+  // the images' buffers.
   std::shared_ptr<PixelBuffer> output_;
+  MetalImages* metalImages_ = nullptr;
   double renderTime_ = 0.0;
   double scaleX_ = 1.0;
   double scaleY_ = 1.0;
