@@ -1,5 +1,6 @@
 #include "ostrel/host/Image.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -18,10 +19,18 @@ std::map<const PropertySet*, Image*>& imageRegistry() {
 
 // Images hand out 16-byte aligned rows (the row size of every RGBA float
 // image is a multiple of 16, and plug-ins may use aligned vector loads).
+// calloc gives large blocks as fresh pages that are zero already, which
+// spares a pass over every frame; its blocks are 16-byte aligned on the
+// usual 64-bit C libraries, and anything else takes the aligned allocator.
 std::shared_ptr<unsigned char> allocatePixels(size_t bytes) {
-  const size_t rounded = (bytes + 15u) / 16u * 16u;
-  void* p = ::operator new[](rounded > 0 ? rounded : 16u, std::align_val_t(16));
-  std::memset(p, 0, rounded > 0 ? rounded : 16u);
+  const size_t rounded = bytes > 0 ? (bytes + 15u) / 16u * 16u : 16u;
+  void* zeroed = std::calloc(rounded, 1);
+  if (zeroed == nullptr) throw std::bad_alloc();
+  if (reinterpret_cast<std::uintptr_t>(zeroed) % 16u == 0)
+    return std::shared_ptr<unsigned char>(static_cast<unsigned char*>(zeroed), [](unsigned char* q) { std::free(q); });
+  std::free(zeroed);
+  void* p = ::operator new[](rounded, std::align_val_t(16));
+  std::memset(p, 0, rounded);
   return std::shared_ptr<unsigned char>(static_cast<unsigned char*>(p), [](unsigned char* q) {
     ::operator delete[](q, std::align_val_t(16));
   });

@@ -121,11 +121,12 @@ std::shared_ptr<PixelBuffer> scalePixels(const PixelBuffer& src, double sx, doub
   auto dst = std::make_shared<PixelBuffer>(out, src.depth(), src.components());
   const int channels = src.channels();
   for (int y = out.y1; y < out.y2; ++y) {
-    const int sy1 = std::max(b.y1, static_cast<int>(std::floor(y / sy)));
-    const int sy2 = std::min(b.y2, std::max(sy1 + 1, static_cast<int>(std::ceil((y + 1) / sy))));
+    // At tiny scales y / sy leaves the int range: clamped, as every coordinate.
+    const int sy1 = std::max(b.y1, clampCoordinate(std::floor(y / sy)));
+    const int sy2 = std::min(b.y2, std::max(sy1 + 1, clampCoordinate(std::ceil((y + 1) / sy))));
     for (int x = out.x1; x < out.x2; ++x) {
-      const int sx1 = std::max(b.x1, static_cast<int>(std::floor(x / sx)));
-      const int sx2 = std::min(b.x2, std::max(sx1 + 1, static_cast<int>(std::ceil((x + 1) / sx))));
+      const int sx1 = std::max(b.x1, clampCoordinate(std::floor(x / sx)));
+      const int sx2 = std::min(b.x2, std::max(sx1 + 1, clampCoordinate(std::ceil((x + 1) / sx))));
       for (int c = 0; c < channels; ++c) {
         double sum = 0.0;
         int n = 0;
@@ -470,6 +471,17 @@ std::shared_ptr<PixelBuffer> Instance::preparedFrame(Clip& clip, double time) {
   return prepared_.emplace(key, ready).first->second;
 }
 
+std::shared_ptr<const PixelBuffer> Instance::frameAsItIs(Clip& clip, double time) {
+  if (scaleX_ != 1.0 || scaleY_ != 1.0) return nullptr;
+  const auto in = inputs_.find(clip.name());
+  if (in == inputs_.end() || !in->second.connected) return nullptr;
+  std::shared_ptr<const PixelBuffer> frame = in->second.frames.frameAt(time);
+  if (!frame || frame->depth() != clip.props().getString(kOfxImageEffectPropPixelDepth) ||
+      frame->components() != clip.props().getString(kOfxImageEffectPropComponents))
+    return nullptr;
+  return frame;
+}
+
 OfxStatus Instance::clipGetImage(Clip& clip, double time, const OfxRectD*, OfxPropertySetHandle* image) {
   std::shared_ptr<PixelBuffer> pixels;
   if (clip.name() == kOfxImageEffectOutputClipName) {
@@ -704,7 +716,10 @@ std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) {
     Clip* from = findClip(identity.clip);
     if (from == nullptr || from == outClip)
       throw HostError(plugin()->identifier() + ": identity names no input clip ('" + identity.clip + "')");
-    if (std::shared_ptr<PixelBuffer> frame = preparedFrame(*from, identity.time)) convertPixels(*frame, *output);
+    // A frame already in the clip's format is copied as it is: one copy, not two.
+    std::shared_ptr<const PixelBuffer> frame = frameAsItIs(*from, identity.time);
+    if (!frame) frame = preparedFrame(*from, identity.time);
+    if (frame) convertPixels(*frame, *output);
     return output;
   }
 

@@ -144,6 +144,8 @@ class Instance : public Effect, private ParamSet::Owner {
   void requireAction(const char* action, OfxStatus st, bool replyDefaultIsOk = true) const;
   OfxRectD defaultRegionOfDefinition(double time);
   std::shared_ptr<PixelBuffer> preparedFrame(Clip& clip, double time);
+  // The clip's frame when it needs no scaling or conversion, else null.
+  std::shared_ptr<const PixelBuffer> frameAsItIs(Clip& clip, double time);
   OfxRectI toPixels(const OfxRectD& r, double sx, double sy) const;
 
   InstanceSettings settings_;
