@@ -172,9 +172,9 @@ TEST_F(RenderCommandTest, FailuresNameWhatIsAtFault) {
     int status;
     const char* message;
   } cases[] = {
-      {{"-o", dir / "x.png", "--set", "amuont=1"}, 1, "unknown parameter 'amuont'; known parameters: amount"},
-      {{"-o", dir / "x.png", "--set", "amount=3"}, 1, "'3' is outside its range 0 .. 1"},
-      {{"-o", dir / "x.png", "--look", "Purple"}, 1, "unknown look \"Purple\"; known: \"Half\""},
+      {{"-o", dir / "x.png", "--set", "amuont=1"}, 2, "unknown parameter 'amuont'; known parameters: amount"},
+      {{"-o", dir / "x.png", "--set", "amount=3"}, 2, "'3' is outside its range 0 .. 1"},
+      {{"-o", dir / "x.png", "--look", "Purple"}, 2, "unknown look \"Purple\"; known: \"Half\""},
       {{"-o", dir / "x.png", "-i", dir / "missing.png"}, 1, "missing.png"},
       {{"-o", dir / "x.png", "--frames", "1-4"}, 2, "needs #### for the frame number"},
       {{"--frames", "1-4"}, 2, "no output"},
