@@ -108,11 +108,16 @@ void applyChoiceByName(host::Instance& instance, const char* param, const std::s
   throw UsageError(std::string("unknown ") + what + " " + host::quote(name) + "; known: " + list);
 }
 
-// Looks first, so that --set values override what a look writes. A name or
-// value the effect does not take is a mistake in the arguments.
-void applySettings(host::Instance& instance, const CommandLine& cl) {
+// Looks first, so that --set values override what a look writes. A look
+// is chosen at `now`, the frame to render, since it may place positions in
+// that frame; plain values go in at `first`, where a parameter with keys
+// gets its key. A name or value the effect does not take is a mistake in
+// the arguments.
+void applySettings(host::Instance& instance, const CommandLine& cl, double now, double first) {
+  instance.setTime(now);
   if (!cl.look.empty()) applyChoiceByName(instance, kPresetParam, cl.look, "look");
   if (!cl.blurLook.empty()) applyChoiceByName(instance, kBlurPresetParam, cl.blurLook, "blur look");
+  instance.setTime(first);
   for (const ParamSetting& s : cl.sets) {
     host::ParamValue v;
     try {
@@ -130,7 +135,7 @@ void applySettings(host::Instance& instance, const CommandLine& cl) {
 // (centres) become positions in it.
 std::unique_ptr<host::Instance> makeInstance(host::Plugin& plugin, const CommandLine& cl,
                                              const std::shared_ptr<InputFrames>& input, const OfxRectI& display,
-                                             double first, double last) {
+                                             double now, double first, double last) {
   host::InstanceSettings settings;
   settings.project.width = display.x2 - display.x1;
   settings.project.height = display.y2 - display.y1;
@@ -148,8 +153,7 @@ std::unique_ptr<host::Instance> makeInstance(host::Plugin& plugin, const Command
     frames.lastFrame = last;
     instance->connectClip(kOfxImageEffectSimpleSourceClipName, frames);
   }
-  instance->setTime(first);
-  applySettings(*instance, cl);
+  applySettings(*instance, cl, now, first);
   instance->beginSequenceRender(first, last, 1.0, cl.scale, cl.scale);
   return instance;
 }
@@ -258,7 +262,7 @@ int render(const CommandLine& cl, const RenderEnvironment& env, std::ostream& ou
     if (!instance || display != project) {
       if (instance) instance->endSequenceRender(first, last, 1.0, cl.scale, cl.scale);
       instance.reset();
-      instance = makeInstance(*plugin, cl, input, display, first, last);
+      instance = makeInstance(*plugin, cl, input, display, t, first, last);
       project = display;
     }
     host::RenderRequest req;
