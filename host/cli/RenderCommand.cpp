@@ -268,9 +268,9 @@ int render(const CommandLine& cl, const RenderEnvironment& env, std::ostream& ou
     host::RenderRequest req;
     req.time = t;
     req.scaleX = req.scaleY = cl.scale;
-    std::shared_ptr<host::PixelBuffer> image;
+    std::shared_ptr<const host::PixelBuffer> image;
     try {
-      image = instance->render(req);
+      image = instance->renderForReading(req);
     } catch (const HostError& e) {
       const std::string why = input->takeFailure();
       if (why.empty()) throw;

@@ -679,7 +679,16 @@ void Instance::endSequenceRender(double first, double last, double step, double 
                 callAction(kOfxImageEffectActionEndSequenceRender, &in, nullptr));
 }
 
-std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) {
+std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) { return render(req, nullptr); }
+
+std::shared_ptr<const PixelBuffer> Instance::renderForReading(const RenderRequest& req) {
+  std::shared_ptr<const PixelBuffer> frame;
+  std::shared_ptr<PixelBuffer> output = render(req, &frame);
+  if (frame) return frame;
+  return output;
+}
+
+std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req, std::shared_ptr<const PixelBuffer>* asIs) {
   if (!(req.scaleX > 0.0) || !(req.scaleY > 0.0) || req.scaleX > 1.0 || req.scaleY > 1.0)
     throw HostError("render scale must lie in (0, 1], got " + std::to_string(req.scaleX) + " x " +
                     std::to_string(req.scaleY));
@@ -707,21 +716,31 @@ std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) {
     throw HostError(plugin()->identifier() + ": region of definition of " + std::to_string(bounds.x2 - bounds.x1) +
                     " x " + std::to_string(bounds.y2 - bounds.y1) + " pixels is too large to render");
   Clip* outClip = findClip(kOfxImageEffectOutputClipName);
-  auto output = std::make_shared<PixelBuffer>(bounds, outClip->props().getString(kOfxImageEffectPropPixelDepth),
-                                              outClip->props().getString(kOfxImageEffectPropComponents));
-  if (output->empty()) return output;
+  const std::string depth = outClip->props().getString(kOfxImageEffectPropPixelDepth);
+  const std::string components = outClip->props().getString(kOfxImageEffectPropComponents);
+  if (bounds.x2 <= bounds.x1 || bounds.y2 <= bounds.y1) return std::make_shared<PixelBuffer>(bounds, depth, components);
 
   const IdentityAnswer identity = isIdentity(req.time, req.scaleX, req.scaleY);
   if (identity.identity) {
     Clip* from = findClip(identity.clip);
     if (from == nullptr || from == outClip)
       throw HostError(plugin()->identifier() + ": identity names no input clip ('" + identity.clip + "')");
-    // A frame already in the clip's format is copied as it is: one copy, not two.
+    // A frame already in the clip's format is copied as it is: one copy, not
+    // two; none where the caller only reads and the frame is the output.
     std::shared_ptr<const PixelBuffer> frame = frameAsItIs(*from, identity.time);
+    if (asIs && frame && frame->depth() == depth && frame->components() == components) {
+      const OfxRectI b = frame->bounds();
+      if (b.x1 == bounds.x1 && b.y1 == bounds.y1 && b.x2 == bounds.x2 && b.y2 == bounds.y2) {
+        *asIs = frame;
+        return nullptr;
+      }
+    }
     if (!frame) frame = preparedFrame(*from, identity.time);
+    auto output = std::make_shared<PixelBuffer>(bounds, depth, components);
     if (frame) convertPixels(*frame, *output);
     return output;
   }
+  auto output = std::make_shared<PixelBuffer>(bounds, depth, components);
 
   OfxRectI window = bounds;
   if (req.hasWindow && props().getInt(kOfxImageEffectPropSupportsTiles) != 0) {

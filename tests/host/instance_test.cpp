@@ -106,6 +106,14 @@ TEST_F(InstanceTest, IdentityPassesTheSourceThroughWithoutRendering) {
   EXPECT_FLOAT_EQ(out->channel(3, 2, 1), 0.2f);
   EXPECT_TRUE(instance->isIdentity(0.0).identity);
   EXPECT_EQ(instance->isIdentity(0.0).clip, "Source");
+  // A copy for whoever may write to it; the frame itself for a reader.
+  EXPECT_NE(out->data(), source->data());
+  EXPECT_EQ(instance->renderForReading(RenderRequest{})->data(), source->data());
+  RenderRequest half;
+  half.scaleX = half.scaleY = 0.5;
+  EXPECT_NE(instance->renderForReading(half)->data(), source->data());
+  instance->userSetValue("amount", number(1.0));
+  EXPECT_NE(instance->renderForReading(RenderRequest{})->data(), source->data());
 }
 
 TEST_F(InstanceTest, KeyframesInterpolateLinearlyForDoublesAndStepOtherwise) {
