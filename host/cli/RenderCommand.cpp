@@ -269,6 +269,7 @@ int render(const CommandLine& cl, const RenderEnvironment& env, std::ostream& ou
     req.time = t;
     req.scaleX = req.scaleY = cl.scale;
     std::shared_ptr<const host::PixelBuffer> image;
+    input->takeFailure();  // a frame the effect did without before
     try {
       image = instance->renderForReading(req);
     } catch (const HostError& e) {
