@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the readers of outside files (the preset-file
-# reader, the Metal stand-in's library file reader) with clang and libFuzzer
+# reader, the Metal stand-in's library file reader, ostrel-render's image
+# reader) with clang and libFuzzer
 # (AddressSanitizer + UBSan) in build/fuzz, runs each for a bounded time and
 # prints the inputs tried and the crashes found. Fails on any crash.
 #   tools/fuzz.sh [SECONDS]    (default 60, for each target)
@@ -13,7 +14,7 @@ seconds=${1:-60}
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOSTREL_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" --parallel 4 --target preset_reader_fuzz metal_library_file_fuzz
+cmake --build "$build" --parallel 4 --target preset_reader_fuzz metal_library_file_fuzz image_reader_fuzz
 
 # run_target NAME BINARY: fuzzes from the seeds already in build/fuzz/NAME/corpus.
 failed=0
@@ -48,5 +49,17 @@ corpus=$(fresh_corpus metal_library_file)
   printf '%s\n' OstrelCRTMain GlowExtract GlowBlurH GlowBlurV GlowDown GlowComposite CameraPass AvgLuma
 } > "$corpus/kernels.metallib"
 run_target metal_library_file "$build/platform/metal/metal_library_file_fuzz"
+
+# Images: small PNG, EXR, TIFF and JPEG files; the first byte picks the
+# format (0 PNG, 1 EXR, 2 TIFF, 3 JPEG), the rest is the file.
+corpus=$(fresh_corpus image_reader)
+index=0
+for ext in png exr tif jpg; do
+  oiiotool --pattern checker:width=2:height=2 5x3 4 --origin +1+2 --fullsize 7x6 \
+    -o "$build/image_reader/seed.$ext" > /dev/null
+  { printf "\\$(printf '%03o' "$index")"; cat "$build/image_reader/seed.$ext"; } > "$corpus/seed-$ext"
+  index=$((index + 1))
+done
+run_target image_reader "$build/fuzz/image_reader_fuzz"
 
 exit "$failed"

@@ -10,6 +10,7 @@ packages=(
   libopenimageio-dev pkgconf
   clang libclang-rt-dev  # the fuzz target (libFuzzer)
   locales
+  openimageio-tools  # oiiotool, for the image scripts and the whole-process benchmark
 )
 
 sudo=""

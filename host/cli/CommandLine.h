@@ -51,9 +51,16 @@ std::string usageText(const std::string& defaultBundle);
 
 // "out.####.png" with frame 7 gives "out.0007.png": each run of '#' becomes
 // the frame number padded with zeros to the run's length (a minus sign
-// first for negative frames). A name without '#' is returned unchanged.
+// first for negative frames). "\#" stands for a '#' of the name itself
+// ("take\#2.####.png" gives "take#2.0007.png"); any other backslash is
+// kept. A name without a run is returned with its "\#" turned into '#'.
 std::string frameFileName(const std::string& pattern, int frame);
 bool hasFramePattern(const std::string& name);
+
+// Whether names `a` and `b` (patterns or plain names, as frameFileName
+// reads them) can give the same text for some frame numbers. Errs towards
+// yes: each run counts as any number of at least its length of digits.
+bool namesCanMeet(const std::string& a, const std::string& b);
 
 }  // namespace cli
 }  // namespace ostrel

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "AtomicWrite.h"
 #include "RenderCommand.h"
 
 int main(int argc, char** argv) {
+  ostrel::cli::removeTemporaryFileOnInterrupt();
   ostrel::cli::RenderEnvironment env;
   env.defaultBundle = OSTREL_DEFAULT_BUNDLE;
   env.stderrIsTerminal = ::isatty(2) != 0;

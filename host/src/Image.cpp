@@ -1,5 +1,7 @@
 #include "ostrel/host/Image.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -16,18 +18,26 @@ std::map<const PropertySet*, Image*>& imageRegistry() {
   return s_Images;
 }
 
-// Images hand out 16-byte aligned rows (the row size of every RGBA float
-// image is a multiple of 16, and plug-ins may use aligned vector loads).
-std::shared_ptr<unsigned char> allocatePixels(size_t bytes) {
-  const size_t rounded = (bytes + 15u) / 16u * 16u;
-  void* p = ::operator new[](rounded > 0 ? rounded : 16u, std::align_val_t(16));
-  std::memset(p, 0, rounded > 0 ? rounded : 16u);
-  return std::shared_ptr<unsigned char>(static_cast<unsigned char*>(p), [](unsigned char* q) {
-    ::operator delete[](q, std::align_val_t(16));
-  });
-}
-
 }  // namespace
+
+// Small blocks from the aligned allocator, cleared. Frames take thousands of
+// pages and are mostly written whole, so they come as fresh mappings that
+// are zero already (page-aligned), sparing a pass over them.
+std::shared_ptr<unsigned char> allocatePixelMemory(size_t bytes) {
+  constexpr size_t kMappedFrom = size_t{1} << 20;
+  const size_t rounded = bytes > 0 ? (bytes + 15u) / 16u * 16u : 16u;
+  if (rounded < kMappedFrom) {
+    void* p = ::operator new[](rounded, std::align_val_t(16));
+    std::memset(p, 0, rounded);
+    return std::shared_ptr<unsigned char>(static_cast<unsigned char*>(p), [](unsigned char* q) {
+      ::operator delete[](q, std::align_val_t(16));
+    });
+  }
+  void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return std::shared_ptr<unsigned char>(static_cast<unsigned char*>(p),
+                                        [rounded](unsigned char* q) { ::munmap(q, rounded); });
+}
 
 int bytesPerChannel(const std::string& depth) {
   if (depth == kOfxBitDepthFloat) return 4;
@@ -51,7 +61,7 @@ PixelBuffer::PixelBuffer(OfxRectI bounds, std::string depth, std::string compone
       channels_(channelCount(components_)) {
   if (bounds_.x2 < bounds_.x1) bounds_.x2 = bounds_.x1;
   if (bounds_.y2 < bounds_.y1) bounds_.y2 = bounds_.y1;
-  bytes_ = allocatePixels(rowBytes() * static_cast<size_t>(height()));
+  bytes_ = allocatePixelMemory(rowBytes() * static_cast<size_t>(height()));
 }
 
 unsigned char* PixelBuffer::pixel(int x, int y) {

@@ -133,11 +133,12 @@ std::shared_ptr<PixelBuffer> scalePixels(const PixelBuffer& src, double sx, doub
   auto dst = std::make_shared<PixelBuffer>(out, src.depth(), src.components());
   const int channels = src.channels();
   for (int y = out.y1; y < out.y2; ++y) {
-    const int sy1 = std::max(b.y1, static_cast<int>(std::floor(y / sy)));
-    const int sy2 = std::min(b.y2, std::max(sy1 + 1, static_cast<int>(std::ceil((y + 1) / sy))));
+    // At tiny scales y / sy leaves the int range: clamped, as every coordinate.
+    const int sy1 = std::max(b.y1, clampCoordinate(std::floor(y / sy)));
+    const int sy2 = std::min(b.y2, std::max(sy1 + 1, clampCoordinate(std::ceil((y + 1) / sy))));
     for (int x = out.x1; x < out.x2; ++x) {
-      const int sx1 = std::max(b.x1, static_cast<int>(std::floor(x / sx)));
-      const int sx2 = std::min(b.x2, std::max(sx1 + 1, static_cast<int>(std::ceil((x + 1) / sx))));
+      const int sx1 = std::max(b.x1, clampCoordinate(std::floor(x / sx)));
+      const int sx2 = std::min(b.x2, std::max(sx1 + 1, clampCoordinate(std::ceil((x + 1) / sx))));
       for (int c = 0; c < channels; ++c) {
         double sum = 0.0;
         int n = 0;
@@ -508,6 +509,17 @@ std::shared_ptr<PixelBuffer> Instance::preparedFrame(Clip& clip, double time) {
   return prepared_.emplace(key, ready).first->second;
 }
 
+std::shared_ptr<const PixelBuffer> Instance::frameAsItIs(Clip& clip, double time) {
+  if (scaleX_ != 1.0 || scaleY_ != 1.0) return nullptr;
+  const auto in = inputs_.find(clip.name());
+  if (in == inputs_.end() || !in->second.connected) return nullptr;
+  std::shared_ptr<const PixelBuffer> frame = in->second.frames.frameAt(time);
+  if (!frame || frame->depth() != clip.props().getString(kOfxImageEffectPropPixelDepth) ||
+      frame->components() != clip.props().getString(kOfxImageEffectPropComponents))
+    return nullptr;
+  return frame;
+}
+
 OfxStatus Instance::clipGetImage(Clip& clip, double time, const OfxRectD*, OfxPropertySetHandle* image) {
   std::shared_ptr<PixelBuffer> pixels;
   if (clip.name() == kOfxImageEffectOutputClipName) {
@@ -722,7 +734,16 @@ void Instance::endSequenceRender(double first, double last, double step, double 
                 callAction(kOfxImageEffectActionEndSequenceRender, &in, nullptr));
 }
 
-std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) {
+std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) { return render(req, nullptr); }
+
+std::shared_ptr<const PixelBuffer> Instance::renderForReading(const RenderRequest& req) {
+  std::shared_ptr<const PixelBuffer> frame;
+  std::shared_ptr<PixelBuffer> output = render(req, &frame);
+  if (frame) return frame;
+  return output;
+}
+
+std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req, std::shared_ptr<const PixelBuffer>* asIs) {
   if (!(req.scaleX > 0.0) || !(req.scaleY > 0.0) || req.scaleX > 1.0 || req.scaleY > 1.0)
     throw HostError("render scale must lie in (0, 1], got " + std::to_string(req.scaleX) + " x " +
                     std::to_string(req.scaleY));
@@ -751,18 +772,31 @@ std::shared_ptr<PixelBuffer> Instance::render(const RenderRequest& req) {
     throw HostError(plugin()->identifier() + ": region of definition of " + std::to_string(bounds.x2 - bounds.x1) +
                     " x " + std::to_string(bounds.y2 - bounds.y1) + " pixels is too large to render");
   Clip* outClip = findClip(kOfxImageEffectOutputClipName);
-  auto output = std::make_shared<PixelBuffer>(bounds, outClip->props().getString(kOfxImageEffectPropPixelDepth),
-                                              outClip->props().getString(kOfxImageEffectPropComponents));
-  if (output->empty()) return output;
+  const std::string depth = outClip->props().getString(kOfxImageEffectPropPixelDepth);
+  const std::string components = outClip->props().getString(kOfxImageEffectPropComponents);
+  if (bounds.x2 <= bounds.x1 || bounds.y2 <= bounds.y1) return std::make_shared<PixelBuffer>(bounds, depth, components);
 
   const IdentityAnswer identity = isIdentity(req.time, req.scaleX, req.scaleY);
   if (identity.identity) {
     Clip* from = findClip(identity.clip);
     if (from == nullptr || from == outClip)
       throw HostError(plugin()->identifier() + ": identity names no input clip ('" + identity.clip + "')");
-    if (std::shared_ptr<PixelBuffer> frame = preparedFrame(*from, identity.time)) convertPixels(*frame, *output);
+    // A frame already in the clip's format is copied as it is: one copy, not
+    // two; none where the caller only reads and the frame is the output.
+    std::shared_ptr<const PixelBuffer> frame = frameAsItIs(*from, identity.time);
+    if (asIs && frame && frame->depth() == depth && frame->components() == components) {
+      const OfxRectI b = frame->bounds();
+      if (b.x1 == bounds.x1 && b.y1 == bounds.y1 && b.x2 == bounds.x2 && b.y2 == bounds.y2) {
+        *asIs = frame;
+        return nullptr;
+      }
+    }
+    if (!frame) frame = preparedFrame(*from, identity.time);
+    auto output = std::make_shared<PixelBuffer>(bounds, depth, components);
+    if (frame) convertPixels(*frame, *output);
     return output;
   }
+  auto output = std::make_shared<PixelBuffer>(bounds, depth, components);
 
   OfxRectI window = bounds;
   if (req.hasWindow && props().getInt(kOfxImageEffectPropSupportsTiles) != 0) {

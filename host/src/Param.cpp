@@ -239,10 +239,16 @@ ParamValue Param::valueAt(double time) const {
   if (!paramIsDoubleValued(kind_)) return before->second;  // steps
   const double t0 = before->first;
   const double t1 = after->first;
-  const double a = (time - t0) / (t1 - t0);
+  double a = (time - t0) / (t1 - t0);
+  // Keys so far apart that their distance overflows: the same fraction from
+  // halved times (halving is exact), rather than 0 everywhere.
+  if (!std::isfinite(t1 - t0)) a = (time * 0.5 - t0 * 0.5) / (t1 * 0.5 - t0 * 0.5);
   ParamValue v = before->second;
-  for (size_t i = 0; i < v.numbers.size() && i < after->second.numbers.size(); ++i)
-    v.numbers[i] = before->second.numbers[i] + (after->second.numbers[i] - before->second.numbers[i]) * a;
+  for (size_t i = 0; i < v.numbers.size() && i < after->second.numbers.size(); ++i) {
+    const double v0 = before->second.numbers[i];
+    const double v1 = after->second.numbers[i];
+    v.numbers[i] = std::isfinite(v1 - v0) ? v0 + (v1 - v0) * a : v0 * (1.0 - a) + v1 * a;
+  }
   return v;
 }
 

@@ -88,6 +88,12 @@ TEST_F(InstanceTest, RenderScaleShrinksTheOutputAndTheSource) {
   EXPECT_EQ(out->height(), 2);
   // Output pixel (0, 0) averages source pixels x 0..1, y 0..1: red 0.05.
   EXPECT_FLOAT_EQ(out->channel(0, 0, 0), 1.0f - 0.05f);
+  // So small a scale leaves one pixel, the average of the whole frame.
+  r.scaleX = r.scaleY = 1e-300;
+  out = instance->render(r);
+  ASSERT_EQ(out->width(), 1);
+  ASSERT_EQ(out->height(), 1);
+  EXPECT_FLOAT_EQ(out->channel(0, 0, 0), 1.0f - 0.2f);
   EXPECT_THROW(instance->render(RenderRequest{0.0, 0.0, 1.0, false, {}}), HostError);
 }
 
@@ -100,6 +106,14 @@ TEST_F(InstanceTest, IdentityPassesTheSourceThroughWithoutRendering) {
   EXPECT_FLOAT_EQ(out->channel(3, 2, 1), 0.2f);
   EXPECT_TRUE(instance->isIdentity(0.0).identity);
   EXPECT_EQ(instance->isIdentity(0.0).clip, "Source");
+  // A copy for whoever may write to it; the frame itself for a reader.
+  EXPECT_NE(out->data(), source->data());
+  EXPECT_EQ(instance->renderForReading(RenderRequest{})->data(), source->data());
+  RenderRequest half;
+  half.scaleX = half.scaleY = 0.5;
+  EXPECT_NE(instance->renderForReading(half)->data(), source->data());
+  instance->userSetValue("amount", number(1.0));
+  EXPECT_NE(instance->renderForReading(RenderRequest{})->data(), source->data());
 }
 
 TEST_F(InstanceTest, KeyframesInterpolateLinearlyForDoublesAndStepOtherwise) {
@@ -120,6 +134,17 @@ TEST_F(InstanceTest, KeyframesInterpolateLinearlyForDoublesAndStepOtherwise) {
   r.time = 5.0;
   auto out = instance->render(r);
   EXPECT_FLOAT_EQ(out->channel(4, 1, 0), 0.5f);  // half way to inverted
+}
+
+TEST_F(InstanceTest, KeysAtTheEndsOfTheDoublesStillInterpolate) {
+  // Key times and values so far apart that their distances overflow.
+  instance->userSetValueAtTime("written", -1e308, number(-1e308));
+  instance->userSetValueAtTime("written", 1e308, number(1e308));
+  Param& p = instance->requireParam("written");
+  struct Case {
+    double t, value;
+  } cases[] = {{-1e308, -1e308}, {-5e307, -5e307}, {0, 0}, {5e307, 5e307}, {1e308, 1e308}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(p.valueAt(c.t).numbers[0], c.value) << c.t;
 }
 
 TEST_F(InstanceTest, ParameterSuiteKeysDerivativeAndIntegral) {

@@ -46,8 +46,8 @@ TEST(CommandLineTest, RefusesMistakesNamingThem) {
       {{"--frames", "a-b"}, "--frames takes FIRST-LAST"},
       {{"--time", "x"}, "--time takes a number"},
       {{"--time", "1", "--frames", "1-2"}, "either --time or --frames"},
-      {{"--scale", "0"}, "--scale takes a render scale in (0, 1]"},
-      {{"--scale", "1.5"}, "--scale takes a render scale in (0, 1]"},
+      {{"--scale", "0"}, "--scale takes a render scale from 0.0001 to 1"},
+      {{"--scale", "1.5"}, "--scale takes a render scale from 0.0001 to 1"},
       {{"--cpus", "0"}, "--cpus takes a count"},
       {{"--set", "novalue"}, "--set takes NAME=VALUE"},
       {{"--set", "=3"}, "--set takes NAME=VALUE"},
@@ -65,12 +65,81 @@ TEST(CommandLineTest, RefusesMistakesNamingThem) {
   }
 }
 
+TEST(CommandLineTest, RefusesValuesThatDoNotFitLikeOtherBadValues) {
+  // Frame numbers and counts are ints; a smaller scale would leave no picture.
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--time", "1e10"}, "--time takes a number from -2147483648 to 2147483647, got '1e10'"},
+      {{"--time", "-2147483649"}, "--time takes a number from"},
+      {{"--time", "2147483648"}, "--time takes a number from"},
+      {{"--frames", "0-2147483647"}, "--frames takes FIRST-LAST in whole frames, at most 2147483647 of them"},
+      {{"--frames", "-2147483648-2147483647"}, "--frames takes FIRST-LAST"},
+      {{"--frames", "0-99999999999"}, "--frames takes FIRST-LAST"},
+      {{"--scale", "1e-300"}, "--scale takes a render scale from 0.0001 to 1, got '1e-300'"},
+      {{"--scale", "0.00009"}, "--scale takes a render scale from 0.0001 to 1"},
+      {{"-i", ""}, "-i needs a file name, got an empty one"},
+      {{"-o", ""}, "-o needs a file name"},
+      {{"--bundle", ""}, "--bundle needs a file name"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parseCommandLine(c.args);
+      ADD_FAILURE() << c.message;
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // The largest values that fit are taken.
+  EXPECT_EQ(parseCommandLine({"--time", "2147483647.5"}).time, 2147483647.5);
+  EXPECT_EQ(parseCommandLine({"--time", "-2147483648"}).time, -2147483648.0);
+  EXPECT_EQ(parseCommandLine({"--frames", "1-2147483647"}).lastFrame, 2147483647);
+  EXPECT_EQ(parseCommandLine({"--frames", "2147483646-2147483647"}).firstFrame, 2147483646);
+  EXPECT_EQ(parseCommandLine({"--scale", "0.0001"}).scale, 0.0001);
+  EXPECT_EQ(parseCommandLine({"--set", "mix@1e308=1"}).sets[0].time, 1e308);
+}
+
 TEST(CommandLineTest, FrameNamesPadEachRunOfHashes) {
   EXPECT_EQ(frameFileName("out.####.png", 7), "out.0007.png");
   EXPECT_EQ(frameFileName("out.#.png", 123), "out.123.png");
   EXPECT_EQ(frameFileName("a##_b###.exr", 5), "a05_b005.exr");
   EXPECT_EQ(frameFileName("out.####.png", -3), "out.-0003.png");
   EXPECT_EQ(frameFileName("still.png", 9), "still.png");
+  // "\\#" is a '#' of the name; other backslashes stay.
+  EXPECT_EQ(frameFileName("take\\#2.####.png", 7), "take#2.0007.png");
+  EXPECT_EQ(frameFileName("take\\#2.png", 7), "take#2.png");
+  EXPECT_EQ(frameFileName("a\\b_##.png", 7), "a\\b_07.png");
+  EXPECT_EQ(frameFileName("x\\###.png", 7), "x#07.png");
+  EXPECT_FALSE(hasFramePattern("take\\#2.png"));
+  EXPECT_TRUE(hasFramePattern("take\\#2.#.png"));
+}
+
+TEST(CommandLineTest, NamesMeetWhenSomeFramesGiveTheSameText) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool meet;
+  } cases[] = {
+      {"d/in.####.png", "d/in.####.png", true},
+      {"d/in.####.png", "d/in.#####.png", true},  // frame 12345 in both
+      {"d/in.####.png", "d/in.0005.png", true},
+      {"d/in.####.png", "d/in.-0005.png", true},
+      {"d/in.####.png", "d/in.5.png", false},  // four digits at least
+      {"d/in.####.png", "d/out.####.png", false},
+      {"d/in.####.png", "d/in.####.v2.png", false},
+      {"d/in.####.png", "e/in.####.png", false},
+      {"d/a#b.png", "d/a#b#.png", false},
+      {"d/a##b.png", "d/a123b.png", true},
+      {"d/take\\#2.png", "d/take#2.png", false},  // a literal '#' against a run
+      {"d/take\\#2.png", "d/take\\#2.png", true},
+      {"d/x.png", "d/x.png", true},
+      {"d/x.png", "d/y.png", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(namesCanMeet(c.a, c.b), c.meet) << c.a << " / " << c.b;
+    EXPECT_EQ(namesCanMeet(c.b, c.a), c.meet) << c.b << " / " << c.a;
+  }
 }
 
 class ParamTextTest : public ::testing::Test {

@@ -20,6 +20,10 @@ int bytesPerChannel(const std::string& depth);
 // Channels of an OpenFX components name (0 when unknown).
 int channelCount(const std::string& components);
 
+// Zeroed, 16-byte aligned memory for pixels (image rows handed to plug-ins
+// may be read with aligned vector loads). Throws std::bad_alloc.
+std::shared_ptr<unsigned char> allocatePixelMemory(size_t bytes);
+
 // Pixel storage without properties: what files are read into and the host
 // keeps per clip frame. Rows are packed, bottom row first.
 class PixelBuffer {

@@ -109,6 +109,10 @@ class Instance : public Effect, private ParamSet::Owner {
   // output region at the render scale. Throws HostError when the render
   // action fails, naming its status.
   std::shared_ptr<PixelBuffer> render(const RenderRequest& request);
+  // The same image for a caller that only reads it: where the effect is an
+  // identity and the Source frame already is the output (format and
+  // bounds), the frame itself, uncopied.
+  std::shared_ptr<const PixelBuffer> renderForReading(const RenderRequest& request);
 
   // Status of the last action the host sent (for tests).
   OfxStatus lastStatus() const { return lastStatus_; }
@@ -166,7 +170,12 @@ class Instance : public Effect, private ParamSet::Owner {
   bool rendersWithMetal() const;
   void requireAction(const char* action, OfxStatus st, bool replyDefaultIsOk = true) const;
   OfxRectD defaultRegionOfDefinition(double time);
+  // render(); an identity whose frame can serve as it is goes to `asIs`
+  // (when given) with a null result.
+  std::shared_ptr<PixelBuffer> render(const RenderRequest& request, std::shared_ptr<const PixelBuffer>* asIs);
   std::shared_ptr<PixelBuffer> preparedFrame(Clip& clip, double time);
+  // The clip's frame when it needs no scaling or conversion, else null.
+  std::shared_ptr<const PixelBuffer> frameAsItIs(Clip& clip, double time);
   OfxRectI toPixels(const OfxRectD& r, double sx, double sy) const;
   void notifyParamsChanged(const std::vector<std::string>& names);
 
