@@ -16,15 +16,17 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DOSTREL_FUZZ=ON -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=OFF > /dev/null
 cmake --build "$build" --parallel 4 --target preset_reader_fuzz metal_library_file_fuzz image_reader_fuzz
 
-# run_target NAME BINARY: fuzzes from the seeds already in build/fuzz/NAME/corpus.
+# run_target NAME BINARY [OPTION ...]: fuzzes from the seeds already in
+# build/fuzz/NAME/corpus.
 failed=0
 run_target() {
   local name=$1 binary=$2 work="$build/$1" status=0
+  shift 2
   mkdir -p "$work/crashes"
-  "$binary" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
+  "$binary" "$@" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
     -artifact_prefix="$work/crashes/" "$work/corpus" > "$work/log" 2>&1 || status=$?
   local runs crashes
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
   crashes=$(find "$work/crashes" -type f | wc -l)
   echo "fuzz $name: ${runs:-0} inputs tried in ${seconds} s, $crashes crashes"
   if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
@@ -60,6 +62,13 @@ for ext in png exr tif jpg; do
   { printf "\\$(printf '%03o' "$index")"; cat "$build/image_reader/seed.$ext"; } > "$corpus/seed-$ext"
   index=$((index + 1))
 done
-run_target image_reader "$build/fuzz/image_reader_fuzz"
+# libpng reports a damaged file by longjmp, past the destructors of the
+# image library's PNG reader, which then leaks a few bytes of its own: leaks
+# are not looked for here (the sanitizer builds of the tests still do).
+# The image library also allocates what a PNG text chunk claims, nearly 2 GB
+# for a few hundred bytes, before it finds the file cut short; the target
+# itself checks what the reader hands on, so the memory limit sits above that.
+ASAN_OPTIONS=detect_leaks=0 run_target image_reader "$build/fuzz/image_reader_fuzz" \
+  -detect_leaks=0 -rss_limit_mb=4096 -malloc_limit_mb=4096
 
 exit "$failed"
