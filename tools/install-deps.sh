@@ -8,6 +8,8 @@ packages=(
   build-essential cmake
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenimageio-dev pkgconf
+  libxsimd-dev  # the CPU renderer's SIMD batches
+  qemu-user     # runs the renderer's tests on an emulated CPU without AVX
   clang libclang-rt-dev  # the fuzz target (libFuzzer)
   locales
   openimageio-tools  # oiiotool, for the image scripts and the whole-process benchmark

@@ -24,6 +24,9 @@ void castCardCPU(const CRTParams& p, float ndcX, float ndcY, float aspect, float
 }
 
 CameraPyramid::CameraPyramid(const float* l0, int width, int height)
+    : CameraPyramid(l0, width, height, cpuPasses(bestCpuPath())) {}
+
+CameraPyramid::CameraPyramid(const float* l0, int width, int height, const CpuPasses& passes)
     : sizes_(mipSizesFor(width, height)) {
     const int w[6] = {sizes_.w0, sizes_.w1, sizes_.w2, sizes_.w3, sizes_.w4, sizes_.w5};
     const int h[6] = {sizes_.h0, sizes_.h1, sizes_.h2, sizes_.h3, sizes_.h4, sizes_.h5};
@@ -31,7 +34,7 @@ CameraPyramid::CameraPyramid(const float* l0, int width, int height)
     for (int k = 1; k <= 5; ++k) {
         ScratchImage& level = levels_[k - 1];
         level = ScratchImage(w[k], h[k]);
-        downsample(above, w[k - 1], h[k - 1], level.data(), w[k], h[k]);
+        passes.downsample(above, w[k - 1], h[k - 1], level.data(), w[k], h[k]);
         above = level.data();
     }
     mips_ = mipPyramid(l0, levels_[0].data(), levels_[1].data(), levels_[2].data(),

@@ -4,6 +4,7 @@
 
 #include "BlurRecords.h"
 #include "CRTParams.h"
+#include "CpuPaths.h"
 #include "ScratchImage.h"
 #include "shared/camera.h"
 
@@ -23,6 +24,8 @@ void castCardCPU(const CRTParams& p, float ndcX, float ndcY, float aspect, float
 // is created just before it is filled; all are freed with the pyramid.
 class CameraPyramid {
 public:
+    // Halved by the given passes; without them on the fastest path.
+    CameraPyramid(const float* l0, int width, int height, const CpuPasses& passes);
     CameraPyramid(const float* l0, int width, int height);
 
     const MipPyramid& mips() const { return mips_; }

@@ -26,10 +26,22 @@ void extractGlow(const CRTParams& p, const float* base, float* level, int w, int
 
 // level = made from the level above (or the base image), then blurred
 // through its scratch: in, out of blurH, back through blurV.
-void blurLevel(ScratchImage& level, ScratchImage& scratch, float step) {
-    blurH(level.data(), scratch.data(), level.width(), level.height(), step);
-    blurV(scratch.data(), level.data(), level.width(), level.height(), step);
+void blurLevel(ScratchImage& level, ScratchImage& scratch, float step, const CpuPasses& passes) {
+    passes.blurH(level.data(), scratch.data(), level.width(), level.height(), step);
+    passes.blurV(scratch.data(), level.data(), level.width(), level.height(), step);
 }
+
+void compositeGlowScalar(const CRTParams& p, const float* src, const float* base,
+                         const float* l1, const BlurParams& b1, const float* l2,
+                         const BlurParams& b2, const float* l3, const BlurParams& b3,
+                         float* out) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            store(pixelAt(out, x, y, p.width),
+                  glowComposite(p, src, base, l1, b1, l2, b2, l3, b3, x, y));
+}
+
+const CpuPasses kScalarPasses = {&extractGlow, &blurH, &blurV, &downsample, &compositeGlowScalar};
 
 }  // namespace
 
@@ -52,7 +64,18 @@ void downsample(const float* in, int inWidth, int inHeight, float* out, int outW
             store(pixelAt(out, x, y, outWidth), glowDown(in, x, y, inWidth, inHeight));
 }
 
+const CpuPasses& scalarPasses() { return kScalarPasses; }
+
 GlowLevels makeGlowLevels(const CRTParams& p, const float* base) {
+    return makeGlowLevels(p, base, cpuPasses(bestCpuPath()));
+}
+
+void compositeGlow(const CRTParams& p, const float* src, const float* base,
+                   const GlowLevels& glow, float* out) {
+    compositeGlow(p, src, base, glow, out, cpuPasses(bestCpuPath()));
+}
+
+GlowLevels makeGlowLevels(const CRTParams& p, const float* base, const CpuPasses& passes) {
     GlowLevels g;
     float step = glowTapStep(p.glowRadius);
     int w = p.width;
@@ -64,26 +87,21 @@ GlowLevels makeGlowLevels(const CRTParams& p, const float* base) {
         g.level[k] = ScratchImage(w, h);
         g.scratch[k] = ScratchImage(w, h);
         if (k == 0) {
-            extractGlow(p, base, g.level[0].data(), w, h);
+            passes.extractGlow(p, base, g.level[0].data(), w, h);
         } else {
             const ScratchImage& above = g.level[k - 1];
-            downsample(above.data(), above.width(), above.height(), g.level[k].data(), w, h);
+            passes.downsample(above.data(), above.width(), above.height(), g.level[k].data(), w,
+                              h);
         }
-        blurLevel(g.level[k], g.scratch[k], step);
+        blurLevel(g.level[k], g.scratch[k], step, passes);
     }
     return g;
 }
 
 void compositeGlow(const CRTParams& p, const float* src, const float* base,
-                   const GlowLevels& glow, float* out) {
-    const float* l1 = glow.level[0].data();
-    const float* l2 = glow.level[1].data();
-    const float* l3 = glow.level[2].data();
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            store(pixelAt(out, x, y, p.width),
-                  glowComposite(p, src, base, l1, glow.params[0], l2, glow.params[1], l3,
-                                glow.params[2], x, y));
+                   const GlowLevels& glow, float* out, const CpuPasses& passes) {
+    passes.compositeGlow(p, src, base, glow.level[0].data(), glow.params[0], glow.level[1].data(),
+                         glow.params[1], glow.level[2].data(), glow.params[2], out);
 }
 
 }  // namespace ostrel

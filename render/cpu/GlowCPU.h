@@ -4,6 +4,7 @@
 
 #include "BlurRecords.h"
 #include "CRTParams.h"
+#include "CpuPaths.h"
 #include "ScratchImage.h"
 
 namespace ostrel {
@@ -28,10 +29,14 @@ struct GlowLevels {
 // Extracts the highlights of the p.width x p.height base image into level 1,
 // blurs it, then makes and blurs levels 2 and 3, each from the blurred level
 // above. Each level and its scratch are created just before the level is made.
+// Runs on the given passes; without them on the fastest path.
+GlowLevels makeGlowLevels(const CRTParams& p, const float* base, const CpuPasses& passes);
 GlowLevels makeGlowLevels(const CRTParams& p, const float* base);
 
 // Writes every pixel of out (p.width x p.height): the finished frame without
 // the camera, the raw screen image with it.
+void compositeGlow(const CRTParams& p, const float* src, const float* base,
+                   const GlowLevels& glow, float* out, const CpuPasses& passes);
 void compositeGlow(const CRTParams& p, const float* src, const float* base,
                    const GlowLevels& glow, float* out);
 

@@ -13,6 +13,7 @@
 #include "RenderCPU.h"
 
 #include "CameraCPU.h"
+#include "CpuPaths.h"
 #include "GlowCPU.h"
 #include "MainPassCPU.h"
 #include "ScratchImage.h"
@@ -36,7 +37,11 @@ void runMainPass(const CRTParams& p, const float* src, float* out) {
 }  // namespace ostrel
 
 void OstrelCRT_RenderCPU(const ostrel::CRTParams& p, const float* src, float* dst) {
-    using namespace ostrel;
+    ostrel::renderFrameCPU(p, src, dst, ostrel::bestCpuPath());
+}
+
+void ostrel::renderFrameCPU(const CRTParams& p, const float* src, float* dst, CpuPath path) {
+    const CpuPasses& passes = cpuPasses(path);
     if (p.width <= 0 || p.height <= 0) return;
     const bool glowOn = p.glowIntensity > 1e-4f;
     const bool cameraOn = p.cameraActive != 0;
@@ -51,12 +56,12 @@ void OstrelCRT_RenderCPU(const ostrel::CRTParams& p, const float* src, float* ds
 
     ScratchImage screen;
     if (glowOn) {
-        GlowLevels glow = makeGlowLevels(p, base.data());
+        GlowLevels glow = makeGlowLevels(p, base.data(), passes);
         if (cameraOn) screen = ScratchImage(p.width, p.height);
-        compositeGlow(p, src, base.data(), glow, cameraOn ? screen.data() : dst);
+        compositeGlow(p, src, base.data(), glow, cameraOn ? screen.data() : dst, passes);
         if (!cameraOn) return;
     }  // the glow levels are freed here, before the camera pyramid is made
 
-    CameraPyramid pyramid(glowOn ? screen.data() : base.data(), p.width, p.height);
+    CameraPyramid pyramid(glowOn ? screen.data() : base.data(), p.width, p.height, passes);
     renderCameraPass(p, src, pyramid, dst);
 }

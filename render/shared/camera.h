@@ -10,7 +10,7 @@
 #include "post.h"
 #include "primitives.h"
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 // The six camera mip levels L0 (the screen image) to L5, with their sizes.
 struct MipPyramid {
@@ -272,4 +272,4 @@ inline float4 cameraPass(CRT_CONSTANT const CRTParams& p, CRT_THREAD const Camer
     return float4(outRgb, outA);
 }
 
-}  // namespace ostrel
+CRT_MATHS_END

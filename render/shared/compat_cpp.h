@@ -3,6 +3,19 @@
 // are the standard library's float overloads.
 #pragma once
 
+// The maths namespace. A translation unit built for one instruction set
+// (OSTREL_ISA_NAMESPACE set) gets every inline function of the shared maths
+// in a namespace of its own, so that the linker can never hand code built
+// for a newer CPU to a caller built for the baseline; the records
+// (CRTParams, BlurParams, MipSizes) stay shared.
+#if defined(OSTREL_ISA_NAMESPACE)
+#define CRT_MATHS_BEGIN namespace ostrel { inline namespace OSTREL_ISA_NAMESPACE {
+#define CRT_MATHS_END } }
+#else
+#define CRT_MATHS_BEGIN namespace ostrel {
+#define CRT_MATHS_END }
+#endif
+
 #include <cmath>
 #include <cstdint>
 
@@ -23,7 +36,7 @@
 // limits would otherwise leave as calls.
 #define CRT_HOT_INLINE inline __attribute__((always_inline))
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 // Pixel indices hold the largest frame without overflow on the CPU.
 typedef std::int64_t PxIndex;
@@ -51,4 +64,4 @@ using std::trunc;
 // NaN; a when the two compare equal (fmax(0, -0) is 0, fmax(-0, 0) is -0).
 inline float fmax(float a, float b) { return (a < b || a != a) ? b : a; }
 
-}  // namespace ostrel
+CRT_MATHS_END

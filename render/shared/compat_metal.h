@@ -4,6 +4,9 @@
 
 #include <metal_stdlib>
 
+#define CRT_MATHS_BEGIN namespace ostrel {
+#define CRT_MATHS_END }
+
 #define CRT_DEVICE device
 #define CRT_CONSTANT constant
 #define CRT_THREAD thread
@@ -15,7 +18,7 @@
 // The Metal compiler inlines the hot helpers on its own.
 #define CRT_HOT_INLINE inline
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 using namespace metal;
 
@@ -23,4 +26,4 @@ using namespace metal;
 // address holds at most 2^29 pixels.
 typedef int PxIndex;
 
-}  // namespace ostrel
+CRT_MATHS_END

@@ -12,7 +12,7 @@
 #include "primitives.h"
 #include "screen.h"
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 // Sub-sample rows a line keeps ready: all of them for every ssaa in use.
 enum { kLineSubRows = 3 };
@@ -82,4 +82,4 @@ inline float4 mainPassColor(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const fl
     return mainPassColor(p, scr, line, src, x, y);
 }
 
-}  // namespace ostrel
+CRT_MATHS_END

@@ -6,7 +6,7 @@
 #include "primitives.h"
 #include "transitions.h"
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 // The look of an active creative overlay (type above 0, amt above 0.0001);
 // see applyOverlay.
@@ -99,4 +99,4 @@ inline void applyPost(CRT_THREAD float3& rgb, CRT_THREAD float& a, CRT_CONSTANT 
                     ix, iy, frame, seed);
 }
 
-}  // namespace ostrel
+CRT_MATHS_END

@@ -6,7 +6,36 @@
 #include "compat.h"
 #include "CRTParams.h"
 
-namespace ostrel {
+CRT_MATHS_BEGIN
+
+// The shared maths is written once for a lane type: one pixel (float, int)
+// on the GPU, in the kernels and in the scalar reference, or a batch of
+// pixels side by side on the CPU's SIMD path, which specialises Lanes for
+// its batch types. Whatever a helper computes, it computes per lane with the
+// same operations in the same order; a data-dependent choice is a
+// crtSelect of both sides, never a branch.
+template <class T> struct Lanes;
+template <> struct Lanes<float> {
+    typedef float F;
+    typedef int I;
+    typedef float2 F2;
+    typedef float3 F3;
+    typedef float4 F4;
+};
+template <> struct Lanes<int> : Lanes<float> {};
+template <> struct Lanes<float2> : Lanes<float> {};
+template <> struct Lanes<float3> : Lanes<float> {};
+template <> struct Lanes<float4> : Lanes<float> {};
+
+// cond ? a : b, per lane.
+inline float crtSelect(bool cond, float a, float b) { return cond ? a : b; }
+inline int crtSelect(bool cond, int a, int b) { return cond ? a : b; }
+
+// An int-valued float in the int range as that int; float of an int,
+// rounded to nearest; an int's bits read as unsigned.
+inline int crtIntOf(float v) { return int(v); }
+inline float crtFloatOf(int v) { return float(v); }
+inline uint crtUintOf(int v) { return uint(v); }
 
 // a + (b - a) * t; t is not clamped.
 inline float crtMix(float a, float b, float t) { return a + (b - a) * t; }
@@ -61,28 +90,39 @@ inline float crtClampSampleAxis(float v, int size) {
     return !(v >= -1.0f) ? -1.0f : (v > hi ? hi : v);
 }
 
-// The pixel at (x, y) clamped to the image (clamp to edge).
-CRT_HOT_INLINE float4 readPx(CRT_DEVICE const float* img, int x, int y, int w, int h) {
-    x = crtClampI(x, 0, w - 1);
-    y = crtClampI(y, 0, h - 1);
+// The pixel at (x, y), inside the w-wide image.
+inline float4 loadPx(CRT_DEVICE const float* img, int x, int y, int w) {
     PxIndex i = (PxIndex(y) * PxIndex(w) + PxIndex(x)) * 4;
     return float4(img[i], img[i + 1], img[i + 2], img[i + 3]);
+}
+
+// The pixel at (x, y) clamped to the image (clamp to edge).
+template <class I>
+CRT_HOT_INLINE typename Lanes<I>::F4 readPx(CRT_DEVICE const float* img, I x, I y, int w, int h) {
+    x = crtClampI(x, 0, w - 1);
+    y = crtClampI(y, 0, h - 1);
+    return loadPx(img, x, y, w);
 }
 
 // Bilinear sample at a position in pixel units, pixel (i, j) centred at
 // (i + 0.5, j + 0.5). Positions beyond an edge give the nearest edge pixels;
 // non-finite positions give an edge pixel too.
-CRT_HOT_INLINE float4 sampleBilinear(CRT_DEVICE const float* img, float2 pos, int w, int h) {
-    float fx = crtClampSampleAxis(pos.x - 0.5f, w);
-    float fy = crtClampSampleAxis(pos.y - 0.5f, h);
-    int x0 = int(floor(fx));
-    int y0 = int(floor(fy));
-    float tx = fx - float(x0);
-    float ty = fy - float(y0);
-    float4 a = readPx(img, x0, y0, w, h);
-    float4 b = readPx(img, x0 + 1, y0, w, h);
-    float4 c = readPx(img, x0, y0 + 1, w, h);
-    float4 d = readPx(img, x0 + 1, y0 + 1, w, h);
+template <class V2>
+CRT_HOT_INLINE typename Lanes<V2>::F4 sampleBilinear(CRT_DEVICE const float* img, V2 pos, int w,
+                                                     int h) {
+    typedef typename Lanes<V2>::F F;
+    typedef typename Lanes<V2>::I I;
+    typedef typename Lanes<V2>::F4 F4;
+    F fx = crtClampSampleAxis(pos.x - 0.5f, w);
+    F fy = crtClampSampleAxis(pos.y - 0.5f, h);
+    I x0 = crtIntOf(floor(fx));
+    I y0 = crtIntOf(floor(fy));
+    F tx = fx - crtFloatOf(x0);
+    F ty = fy - crtFloatOf(y0);
+    F4 a = readPx(img, x0, y0, w, h);
+    F4 b = readPx(img, x0 + 1, y0, w, h);
+    F4 c = readPx(img, x0, y0 + 1, w, h);
+    F4 d = readPx(img, x0 + 1, y0 + 1, w, h);
     return crtMix(crtMix(a, b, tx), crtMix(c, d, tx), ty);
 }
 
@@ -125,8 +165,9 @@ inline float wrapDist(float t, float c) {
 
 // The output stage: clamp at 0 (NaN to 0), then blend towards v / (1 + v)
 // by tonemap.
-inline float3 finalizeColor(float3 c, CRT_CONSTANT const CRTParams& p) {
-    float3 v = float3(fmax(c.x, 0.0f), fmax(c.y, 0.0f), fmax(c.z, 0.0f));
+template <class V3>
+inline V3 finalizeColor(V3 c, CRT_CONSTANT const CRTParams& p) {
+    V3 v = V3(fmax(c.x, 0.0f), fmax(c.y, 0.0f), fmax(c.z, 0.0f));
     return crtMix(v, v / (1.0f + v), p.tonemap);
 }
 
@@ -149,4 +190,4 @@ inline float3 hueRotate(float3 c, float angle) {
                   m6 * c.x + m7 * c.y + m8 * c.z);
 }
 
-}  // namespace ostrel
+CRT_MATHS_END

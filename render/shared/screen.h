@@ -13,7 +13,7 @@
 
 #include "sourceFetch.h"
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 struct ScreenFrame {
     SourceFetch fetch;
@@ -235,4 +235,4 @@ inline float3 computeScreen(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const fl
     return screenSample(p, src, scr, line, row, pixelNoise(p, ix, iy), fx);
 }
 
-}  // namespace ostrel
+CRT_MATHS_END

@@ -7,7 +7,7 @@
 
 #include "primitives.h"
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 // The squared aspect-corrected distance from the bulge centre to the
 // farthest corner of the frame: the radius that the warp keeps in place.
@@ -184,4 +184,4 @@ inline float3 fetchSource(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const floa
     return sum / float(bmb);
 }
 
-}  // namespace ostrel
+CRT_MATHS_END

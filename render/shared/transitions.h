@@ -4,7 +4,7 @@
 
 #include "primitives.h"
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 // max(channel, 0) on each channel (NaN to 0): the last step of every active
 // overlay and transition.
@@ -103,4 +103,4 @@ CRT_HOT_INLINE void applyTransition(CRT_THREAD float3& rgb, CRT_THREAD float& a,
     applyActiveTransition(rgb, a, type, prog, strength, uv, fcx, fcy, ix, iy, frame, seed);
 }
 
-}  // namespace ostrel
+CRT_MATHS_END

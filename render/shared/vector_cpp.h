@@ -5,7 +5,7 @@
 // compile as Metal does not compile here either.
 #pragma once
 
-namespace ostrel {
+CRT_MATHS_BEGIN
 
 struct float2 {
     float x, y;
@@ -78,4 +78,4 @@ CRT_VEC_OPS(float4, CRT_EACH4)
 #undef CRT_EACH3
 #undef CRT_EACH4
 
-}  // namespace ostrel
+CRT_MATHS_END

@@ -1,13 +1,15 @@
-// The kernels on the Metal-shaped stand-in against the CPU renderer, bit
-// for bit, over the parity table: both are compiled from the same shared
-// maths by the same compiler with the same floating-point flags, so any
-// difference is a fault of the pass graph, a binding or a kernel.
+// The kernels on the Metal-shaped stand-in and every SIMD path of the CPU
+// renderer against the scalar CPU reference, bit for bit, over the parity
+// table: all are compiled from the same shared maths by the same compiler
+// with the same floating-point flags, so any difference is a fault of the
+// pass graph, a binding, a kernel or a lane operation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
 #include "ParityTable.h"
+#include "cpu/CpuPaths.h"
 #include "StandInRender.h"
 
 namespace ostrel::test {
@@ -25,9 +27,30 @@ TEST_F(GpuParity, EveryFrameOfTheTableMatchesTheCpuRendererBitForBit) {
             renderGpu(p, std::vector<float>(source, source + frameFloats(p)));
         std::copy(frame.begin(), frame.end(), out);
     };
-    const std::vector<std::string> failures = parityFailures(&OstrelCRT_RenderCPU, gpu);
-    for (std::size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
-    EXPECT_EQ(failures.size(), 0u) << "of " << table.size() << " frames";
+    const FrameRenderer scalar = [](const CRTParams& p, const float* source, float* out) {
+        renderFrameCPU(p, source, out, CpuPath::Scalar);
+    };
+    for (const FrameRenderer& reference : {FrameRenderer(scalar), FrameRenderer(&OstrelCRT_RenderCPU)}) {
+        const std::vector<std::string> failures = parityFailures(reference, gpu);
+        for (std::size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
+        EXPECT_EQ(failures.size(), 0u) << "of " << table.size() << " frames";
+    }
+}
+
+TEST(CpuParity, EveryCpuPathMatchesTheScalarReferenceBitForBit) {
+    const FrameRenderer scalar = [](const CRTParams& p, const float* source, float* out) {
+        renderFrameCPU(p, source, out, CpuPath::Scalar);
+    };
+    for (CpuPath path : kCpuPaths) {
+        if (path == CpuPath::Scalar || !cpuPathAvailable(path)) continue;
+        const FrameRenderer simd = [path](const CRTParams& p, const float* source, float* out) {
+            renderFrameCPU(p, source, out, path);
+        };
+        const std::vector<std::string> failures = parityFailures(scalar, simd);
+        for (std::size_t i = 0; i < failures.size() && i < 20; ++i)
+            ADD_FAILURE() << cpuPathName(path) << ": " << failures[i];
+        EXPECT_EQ(failures.size(), 0u) << cpuPathName(path) << ", of " << parityTable().size();
+    }
 }
 
 // The table covers what it claims: all four pass graphs, and every kind of

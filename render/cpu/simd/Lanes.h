@@ -1,0 +1,346 @@
+// The CPU's lane types for the shared screen maths: a batch of pixels side
+// by side, one per SIMD lane, on the instruction set this translation unit is
+// built for (OSTREL_XSIMD_ARCH, in its own OSTREL_ISA_NAMESPACE). Each
+// operation is the scalar one in every lane, bit for bit: IEEE add,
+// subtract, multiply, divide, sqrt, floor and trunc are exact per lane;
+// min and max are selects with the scalar helpers' NaN rules, never the
+// instruction set's min and max (which return the second operand on NaN);
+// the float to int conversion truncates and gives the most negative int for
+// NaN and out-of-range values, as crtFloorToInt documents. Only what the
+// shared maths needs exists: anything else fails to compile.
+//
+// The lanes of a batch hold pixels in the order the in-register 4 x 4
+// transposes leave them (laneOffsets), so that whole rows load and store
+// without shuffles across 128-bit blocks; no result depends on lane order.
+//
+// Include this before any other header of the shared maths in a per-ISA
+// translation unit.
+#pragma once
+
+#if !defined(OSTREL_ISA_NAMESPACE) || !defined(OSTREL_XSIMD_ARCH)
+#error "Lanes.h belongs to a translation unit built for one instruction set"
+#endif
+
+#include <xsimd/xsimd.hpp>
+
+#include <cstdint>
+
+#include "shared/post.h"
+
+CRT_MATHS_BEGIN
+
+namespace lanes {
+typedef xsimd::OSTREL_XSIMD_ARCH Arch;
+typedef xsimd::batch<float, Arch> FB;
+typedef xsimd::batch<double, Arch> DB;
+typedef xsimd::batch<std::int32_t, Arch> IB;
+typedef xsimd::batch_bool<float, Arch> MB;
+typedef xsimd::batch_bool<std::int32_t, Arch> MIB;
+}  // namespace lanes
+
+// Pixels per batch.
+constexpr int kLanes = int(lanes::FB::size);
+static_assert(kLanes == 4 || kLanes == 8 || kLanes == 16, "a batch holds whole 4 x 4 blocks");
+
+struct LaneMask {
+    lanes::MB m;
+};
+struct LaneMaskI {
+    lanes::MIB m;
+};
+
+struct LaneF {
+    lanes::FB v;
+    LaneF() = default;
+    LaneF(float s) : v(s) {}  // a record value or a constant in every lane
+    explicit LaneF(lanes::FB b) : v(b) {}
+};
+
+struct LaneI {
+    lanes::IB v;
+    LaneI() = default;
+    LaneI(int s) : v(s) {}
+    explicit LaneI(lanes::IB b) : v(b) {}
+};
+
+// An int's bits read as unsigned, as hash keys and post-stage coordinates
+// take them.
+struct LaneU {
+    lanes::IB v;
+};
+
+inline LaneF operator+(LaneF a, LaneF b) { return LaneF(a.v + b.v); }
+inline LaneF operator-(LaneF a, LaneF b) { return LaneF(a.v - b.v); }
+inline LaneF operator*(LaneF a, LaneF b) { return LaneF(a.v * b.v); }
+inline LaneF operator/(LaneF a, LaneF b) { return LaneF(a.v / b.v); }
+inline LaneF operator-(LaneF a) { return LaneF(-a.v); }
+inline LaneF& operator+=(LaneF& a, LaneF b) { return a = a + b; }
+inline LaneF& operator-=(LaneF& a, LaneF b) { return a = a - b; }
+inline LaneF& operator*=(LaneF& a, LaneF b) { return a = a * b; }
+inline LaneF& operator/=(LaneF& a, LaneF b) { return a = a / b; }
+inline LaneMask operator<(LaneF a, LaneF b) { return {a.v < b.v}; }
+inline LaneMask operator<=(LaneF a, LaneF b) { return {a.v <= b.v}; }
+inline LaneMask operator>(LaneF a, LaneF b) { return {a.v > b.v}; }
+inline LaneMask operator>=(LaneF a, LaneF b) { return {a.v >= b.v}; }
+inline LaneMask operator==(LaneF a, LaneF b) { return {a.v == b.v}; }
+// Unordered, as in C++: true when either is NaN (xsimd's is ordered on AVX).
+inline LaneMask operator!=(LaneF a, LaneF b) { return {!(a.v == b.v)}; }
+inline LaneMask operator&&(LaneMask a, LaneMask b) { return {a.m & b.m}; }
+inline LaneMask operator||(LaneMask a, LaneMask b) { return {a.m | b.m}; }
+inline LaneMask operator!(LaneMask a) { return {!a.m}; }
+
+inline LaneI operator+(LaneI a, LaneI b) { return LaneI(a.v + b.v); }
+inline LaneI operator-(LaneI a, LaneI b) { return LaneI(a.v - b.v); }
+inline LaneI operator*(LaneI a, LaneI b) { return LaneI(a.v * b.v); }
+inline LaneMaskI operator<(LaneI a, LaneI b) { return {a.v < b.v}; }
+inline LaneMaskI operator==(LaneI a, LaneI b) { return {a.v == b.v}; }
+
+// Whether any lane, or every lane, of a mask is set.
+inline bool crtAny(LaneMask m) { return xsimd::any(m.m); }
+inline bool crtAll(LaneMask m) { return xsimd::all(m.m); }
+
+inline LaneF crtSelect(LaneMask c, LaneF a, LaneF b) { return LaneF(xsimd::select(c.m, a.v, b.v)); }
+inline LaneI crtSelect(LaneMaskI c, LaneI a, LaneI b) { return LaneI(xsimd::select(c.m, a.v, b.v)); }
+
+inline LaneF floor(LaneF v) { return LaneF(xsimd::floor(v.v)); }
+inline LaneF trunc(LaneF v) { return LaneF(xsimd::trunc(v.v)); }
+inline LaneF sqrt(LaneF v) { return LaneF(xsimd::sqrt(v.v)); }
+inline LaneF abs(LaneF v) { return LaneF(xsimd::abs(v.v)); }
+
+// The conversions of primitives.h; crtIntOf truncates (cvttps), so a NaN or
+// out-of-range lane gives the most negative int.
+inline LaneI crtIntOf(LaneF v) { return LaneI(xsimd::to_int(v.v)); }
+inline LaneF crtFloatOf(LaneI v) { return LaneF(xsimd::to_float(v.v)); }
+inline LaneU crtUintOf(LaneI v) { return LaneU{v.v}; }
+
+// The scalar helpers' rules, lane by lane (see primitives.h and compat_cpp.h).
+inline LaneF fmax(LaneF a, LaneF b) { return crtSelect(a < b || a != a, b, a); }
+inline LaneF crtMin(LaneF a, LaneF b) { return crtSelect(b < a, b, a); }
+inline LaneF crtMax(LaneF a, LaneF b) { return crtSelect(a < b, b, a); }
+inline LaneI crtMinI(LaneI a, LaneI b) { return crtSelect(b < a, b, a); }
+inline LaneI crtMaxI(LaneI a, LaneI b) { return crtSelect(a < b, b, a); }
+inline LaneF crtClamp(LaneF v, LaneF lo, LaneF hi) { return crtMin(crtMax(v, lo), hi); }
+inline LaneI crtClampI(LaneI v, LaneI lo, LaneI hi) { return crtMinI(crtMaxI(v, lo), hi); }
+inline LaneF crtClampSampleAxis(LaneF v, int size) {
+    LaneF hi = float(size);
+    return crtSelect(!(v >= -1.0f), LaneF(-1.0f), crtSelect(v > hi, hi, v));
+}
+
+// Vectors of lanes, with Metal's component names and element-wise operators.
+struct LaneF2 {
+    LaneF x, y;
+    LaneF2() = default;
+    LaneF2(LaneF x_, LaneF y_) : x(x_), y(y_) {}
+};
+
+struct LaneF3 {
+    LaneF x, y, z;
+    LaneF3() = default;
+    explicit LaneF3(LaneF s) : x(s), y(s), z(s) {}
+    LaneF3(LaneF x_, LaneF y_, LaneF z_) : x(x_), y(y_), z(z_) {}
+};
+
+struct LaneF4 {
+    LaneF x, y, z, w;
+    LaneF4() = default;
+    explicit LaneF4(LaneF s) : x(s), y(s), z(s), w(s) {}
+    LaneF4(LaneF x_, LaneF y_, LaneF z_, LaneF w_) : x(x_), y(y_), z(z_), w(w_) {}
+    LaneF4(LaneF3 v, LaneF w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
+};
+
+#define OSTREL_LANE_VEC_OPS(V, EACH)                                         \
+    inline V operator+(V a, V b) { return V(EACH(a, +, b)); }                \
+    inline V operator-(V a, V b) { return V(EACH(a, -, b)); }                \
+    inline V operator*(V a, V b) { return V(EACH(a, *, b)); }                \
+    inline V operator/(V a, V b) { return V(EACH(a, /, b)); }                \
+    inline V operator+(V a, LaneF s) { return a + V(s); }                    \
+    inline V operator-(V a, LaneF s) { return a - V(s); }                    \
+    inline V operator*(V a, LaneF s) { return a * V(s); }                    \
+    inline V operator/(V a, LaneF s) { return a / V(s); }                    \
+    inline V operator+(LaneF s, V a) { return V(s) + a; }                    \
+    inline V operator-(LaneF s, V a) { return V(s) - a; }                    \
+    inline V operator*(LaneF s, V a) { return V(s) * a; }                    \
+    inline V operator/(LaneF s, V a) { return V(s) / a; }                    \
+    inline V& operator+=(V& a, V b) { return a = a + b; }                    \
+    inline V& operator+=(V& a, LaneF s) { return a = a + s; }                \
+    inline V& operator*=(V& a, LaneF s) { return a = a * s; }                \
+    inline V crtMix(V a, V b, LaneF t) { return a + (b - a) * t; }
+
+#define OSTREL_LANE_EACH3(a, op, b) (a).x op (b).x, (a).y op (b).y, (a).z op (b).z
+#define OSTREL_LANE_EACH4(a, op, b) \
+    (a).x op (b).x, (a).y op (b).y, (a).z op (b).z, (a).w op (b).w
+
+OSTREL_LANE_VEC_OPS(LaneF3, OSTREL_LANE_EACH3)
+OSTREL_LANE_VEC_OPS(LaneF4, OSTREL_LANE_EACH4)
+
+#undef OSTREL_LANE_VEC_OPS
+#undef OSTREL_LANE_EACH3
+#undef OSTREL_LANE_EACH4
+
+inline LaneF crtMix(LaneF a, LaneF b, LaneF t) { return a + (b - a) * t; }
+
+template <> struct Lanes<LaneF> {
+    typedef LaneF F;
+    typedef LaneI I;
+    typedef LaneF2 F2;
+    typedef LaneF3 F3;
+    typedef LaneF4 F4;
+};
+template <> struct Lanes<LaneI> : Lanes<LaneF> {};
+template <> struct Lanes<LaneF2> : Lanes<LaneF> {};
+template <> struct Lanes<LaneF3> : Lanes<LaneF> {};
+template <> struct Lanes<LaneF4> : Lanes<LaneF> {};
+
+// Lane i = 4j + k (128-bit block j, element k) holds pixel k * kLanes / 4 + j
+// of a run of kLanes pixels: where the 4 x 4 transposes of loadRun put it.
+struct LaneOffsetTable {
+    alignas(64) std::int32_t at[kLanes];
+    constexpr LaneOffsetTable() : at() {
+        for (int i = 0; i < kLanes; ++i) at[i] = (i % 4) * (kLanes / 4) + i / 4;
+    }
+};
+constexpr LaneOffsetTable kLaneOffsets;
+CRT_HOT_INLINE LaneI laneOffsets() { return LaneI(lanes::IB::load_aligned(kLaneOffsets.at)); }
+
+// Transposes four 4 x 4 blocks within each 128-bit block: four batches of
+// interleaved RGBA pixels become the r, g, b and a batches, and back.
+inline void transpose4x4(lanes::FB& a, lanes::FB& b, lanes::FB& c, lanes::FB& d) {
+    using lanes::DB;
+    using lanes::FB;
+    DB t0 = xsimd::bitwise_cast<DB>(xsimd::zip_lo(a, b));
+    DB t1 = xsimd::bitwise_cast<DB>(xsimd::zip_hi(a, b));
+    DB t2 = xsimd::bitwise_cast<DB>(xsimd::zip_lo(c, d));
+    DB t3 = xsimd::bitwise_cast<DB>(xsimd::zip_hi(c, d));
+    a = xsimd::bitwise_cast<FB>(xsimd::zip_lo(t0, t2));
+    b = xsimd::bitwise_cast<FB>(xsimd::zip_hi(t0, t2));
+    c = xsimd::bitwise_cast<FB>(xsimd::zip_lo(t1, t3));
+    d = xsimd::bitwise_cast<FB>(xsimd::zip_hi(t1, t3));
+}
+
+// The kLanes pixels starting at px (packed RGBA), in lane order.
+inline LaneF4 loadRun(const float* px) {
+    lanes::FB a = lanes::FB::load_unaligned(px);
+    lanes::FB b = lanes::FB::load_unaligned(px + kLanes);
+    lanes::FB c = lanes::FB::load_unaligned(px + 2 * kLanes);
+    lanes::FB d = lanes::FB::load_unaligned(px + 3 * kLanes);
+    transpose4x4(a, b, c, d);
+    return LaneF4(LaneF(a), LaneF(b), LaneF(c), LaneF(d));
+}
+
+// Stores the lanes as kLanes packed RGBA pixels starting at px.
+inline void storeRun(float* px, LaneF4 c) {
+    lanes::FB a = c.x.v, b = c.y.v, d = c.z.v, e = c.w.v;
+    transpose4x4(a, b, d, e);
+    a.store_unaligned(px);
+    b.store_unaligned(px + kLanes);
+    d.store_unaligned(px + 2 * kLanes);
+    e.store_unaligned(px + 3 * kLanes);
+}
+
+// Lanes whose pixels are not one run: each pixel is copied to where
+// loadRun expects that lane's pixel. Out of line, to keep the run path small.
+__attribute__((noinline)) inline LaneF4 loadScattered(const float* img, const std::int32_t* xs,
+                                                     const std::int32_t* ys, int w) {
+    if constexpr (kLanes == 4) {
+        // A batch is one pixel wide: each pixel is one load, the transpose
+        // does the rest.
+        lanes::FB p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = lanes::FB::load_unaligned(img + (PxIndex(ys[i]) * PxIndex(w) + PxIndex(xs[i])) * 4);
+        transpose4x4(p[0], p[1], p[2], p[3]);
+        return LaneF4(LaneF(p[0]), LaneF(p[1]), LaneF(p[2]), LaneF(p[3]));
+    }
+    alignas(64) float run[4 * kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+        const float* px = img + (PxIndex(ys[i]) * PxIndex(w) + PxIndex(xs[i])) * 4;
+        float* slot = run + ((i % 4) * (kLanes / 4) + i / 4) * 4;
+        slot[0] = px[0];
+        slot[1] = px[1];
+        slot[2] = px[2];
+        slot[3] = px[3];
+    }
+    return loadRun(run);
+}
+
+// Lanes reading pixels of one row within one batch's width of each other
+// (a level sampled at a finer frame, a halving): the run from the leftmost
+// (or the row's last run) loaded once, then each lane's pixel picked out of
+// it by a permute. Only where the instruction set permutes across the whole
+// register by a run-time index (AVX2, AVX-512), which xsimd 8 does not wrap.
+#if defined(__AVX512F__)
+inline lanes::FB permuteLanes(lanes::FB v, lanes::IB i) { return _mm512_permutexvar_ps(i, v); }
+#define OSTREL_LANES_PERMUTE 1
+#elif defined(__AVX2__)
+inline lanes::FB permuteLanes(lanes::FB v, lanes::IB i) { return _mm256_permutevar8x32_ps(v, i); }
+#define OSTREL_LANES_PERMUTE 1
+#else
+#define OSTREL_LANES_PERMUTE 0
+#endif
+
+// The lane overload of loadPx (primitives.h): each lane's pixel, inside the
+// image. A run of neighbours on one row, the common case, is one load and a
+// transpose; pixels of one row close together one load, a transpose and a
+// permute; anything else reads lane by lane.
+CRT_HOT_INLINE LaneF4 loadPx(const float* img, LaneI x, LaneI y, int w) {
+    alignas(64) std::int32_t xs[kLanes];
+    alignas(64) std::int32_t ys[kLanes];
+    x.v.store_aligned(xs);
+    y.v.store_aligned(ys);
+    const bool oneRow = xsimd::all(y.v == lanes::IB(ys[0]));
+    const float* row = img + PxIndex(ys[0]) * PxIndex(w) * 4;
+    if (oneRow && xsimd::all(x.v == (LaneI(xs[0]) + laneOffsets()).v))
+        return loadRun(row + PxIndex(xs[0]) * 4);
+#if OSTREL_LANES_PERMUTE
+    if (oneRow && w >= kLanes) {
+        std::int32_t lo = xs[0], hi = xs[0];
+        for (int i = 1; i < kLanes; ++i) {
+            lo = xs[i] < lo ? xs[i] : lo;
+            hi = xs[i] > hi ? xs[i] : hi;
+        }
+        const std::int32_t start = lo + kLanes > w ? w - kLanes : lo;
+        if (hi - start < kLanes) {
+            // Pixel start + d sits in lane 4 * (d % (kLanes / 4)) + d / (kLanes / 4).
+            constexpr int quarter = kLanes / 4;
+            constexpr int shift = quarter == 2 ? 1 : 2;
+            const lanes::IB d = x.v - lanes::IB(start);
+            const lanes::IB at = ((d & lanes::IB(quarter - 1)) << 2) | (d >> shift);
+            const LaneF4 r = loadRun(row + PxIndex(start) * 4);
+            return LaneF4(LaneF(permuteLanes(r.x.v, at)), LaneF(permuteLanes(r.y.v, at)),
+                          LaneF(permuteLanes(r.z.v, at)), LaneF(permuteLanes(r.w.v, at)));
+        }
+    }
+#endif
+    return loadScattered(img, xs, ys, w);
+}
+
+// The post stage on a batch: nothing when the record leaves it inactive
+// (the common case, decided once for every lane), else the scalar stage on
+// each lane in turn.
+inline void applyPost(LaneF3& rgb, LaneF& a, const CRTParams& p, LaneU ix, LaneU iy, int w,
+                      int h) {
+    const bool overlayOn = !(p.overlay <= 0 || p.overlayAmt <= 0.0001f);
+    const bool inOn = !(p.transIn <= 0 || p.transInProg >= 0.999f);
+    const bool outOn = !(p.transOut <= 0 || p.transOutProg >= 0.999f);
+    if (!overlayOn && !inOn && !outOn) return;
+    alignas(64) float ch[4][kLanes];
+    alignas(64) std::int32_t xs[kLanes];
+    alignas(64) std::int32_t ys[kLanes];
+    rgb.x.v.store_aligned(ch[0]);
+    rgb.y.v.store_aligned(ch[1]);
+    rgb.z.v.store_aligned(ch[2]);
+    a.v.store_aligned(ch[3]);
+    ix.v.store_aligned(xs);
+    iy.v.store_aligned(ys);
+    for (int i = 0; i < kLanes; ++i) {
+        float3 c(ch[0][i], ch[1][i], ch[2][i]);
+        applyPost(c, ch[3][i], p, uint(xs[i]), uint(ys[i]), w, h);
+        ch[0][i] = c.x;
+        ch[1][i] = c.y;
+        ch[2][i] = c.z;
+    }
+    rgb = LaneF3(LaneF(lanes::FB::load_aligned(ch[0])), LaneF(lanes::FB::load_aligned(ch[1])),
+                 LaneF(lanes::FB::load_aligned(ch[2])));
+    a = LaneF(lanes::FB::load_aligned(ch[3]));
+}
+
+CRT_MATHS_END

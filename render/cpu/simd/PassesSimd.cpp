@@ -1,0 +1,72 @@
+// The passes of CpuPasses a batch of pixels at a time, compiled once per
+// instruction set (see render/CMakeLists.txt). Each visits its output row
+// by row, x in steps of a batch; the last batch of a row may reach past the
+// row's end: its extra lanes read clamped pixels like every lane and are
+// not stored, so a row tail and a 1 x 1 frame take the same code.
+#include "simd/Lanes.h"
+
+#include "CpuPaths.h"
+#include "shared/glow.h"
+
+CRT_MATHS_BEGIN
+namespace {
+
+template <class Pixel>
+inline void forEachBatch(float* out, int w, int h, Pixel pixel) {
+    const LaneI offsets = laneOffsets();
+    for (int y = 0; y < h; ++y) {
+        float* row = out + PxIndex(y) * PxIndex(w) * 4;
+        for (int x = 0; x < w; x += kLanes) {
+            const LaneF4 c = pixel(LaneI(x) + offsets, LaneI(y));
+            float* px = row + PxIndex(x) * 4;
+            const int n = w - x;
+            if (n >= kLanes) {
+                storeRun(px, c);
+            } else {
+                alignas(64) float tail[4 * kLanes];
+                storeRun(tail, c);
+                for (int i = 0; i < 4 * n; ++i) px[i] = tail[i];
+            }
+        }
+    }
+}
+
+void extractGlowLanes(const CRTParams& p, const float* base, float* level, int w, int h) {
+    forEachBatch(level, w, h, [&](LaneI x, LaneI y) {
+        return glowExtract(base, x, y, p.width, p.height, p.glowThreshold);
+    });
+}
+
+void blurHLanes(const float* in, float* out, int width, int height, float step) {
+    forEachBatch(out, width, height,
+                 [&](LaneI x, LaneI y) { return glowBlurH(in, x, y, width, height, step); });
+}
+
+void blurVLanes(const float* in, float* out, int width, int height, float step) {
+    forEachBatch(out, width, height,
+                 [&](LaneI x, LaneI y) { return glowBlurV(in, x, y, width, height, step); });
+}
+
+void downsampleLanes(const float* in, int inWidth, int inHeight, float* out, int outWidth,
+                     int outHeight) {
+    forEachBatch(out, outWidth, outHeight,
+                 [&](LaneI x, LaneI y) { return glowDown(in, x, y, inWidth, inHeight); });
+}
+
+void compositeGlowLanes(const CRTParams& p, const float* src, const float* base, const float* l1,
+                        const BlurParams& b1, const float* l2, const BlurParams& b2,
+                        const float* l3, const BlurParams& b3, float* out) {
+    forEachBatch(out, p.width, p.height, [&](LaneI x, LaneI y) {
+        return glowComposite(p, src, base, l1, b1, l2, b2, l3, b3, x, y);
+    });
+}
+
+const CpuPasses kPasses = {&extractGlowLanes, &blurHLanes, &blurVLanes, &downsampleLanes,
+                           &compositeGlowLanes};
+
+}  // namespace
+CRT_MATHS_END
+
+namespace ostrel {
+const CpuPasses& OSTREL_ISA_ENTRY() { return kPasses; }
+}  // namespace ostrel
