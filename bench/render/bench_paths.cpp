@@ -145,8 +145,7 @@ const bool s_Registered = [] {
                                              stage.name + "/" + cpuPathName(path);
                     benchmark::RegisterBenchmark(name.c_str(), run, std::string(look), size,
                                                  stage.stage, path)
-                        ->Unit(benchmark::kMillisecond)
-                        ->Iterations(path == CpuPath::Scalar ? 1 : 3);
+                        ->Unit(benchmark::kMillisecond);
                 }
     return true;
 }();

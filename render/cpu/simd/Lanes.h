@@ -350,13 +350,9 @@ CRT_HOT_INLINE LaneF4 loadPx(const float* img, LaneI x, LaneI y, int w) {
         return loadRun(row + PxIndex(xs[0]) * 4);
 #if OSTREL_LANES_PERMUTE
     if (oneRow && w >= kLanes) {
-        std::int32_t lo = xs[0], hi = xs[0];
-        for (int i = 1; i < kLanes; ++i) {
-            lo = xs[i] < lo ? xs[i] : lo;
-            hi = xs[i] > hi ? xs[i] : hi;
-        }
-        const std::int32_t start = lo + kLanes > w ? w - kLanes : lo;
-        if (hi - start < kLanes) {
+        // Lane 0 holds the run's first pixel: where rising positions start.
+        const std::int32_t start = xs[0] > w - kLanes ? w - kLanes : xs[0];
+        if (xsimd::all(x.v >= lanes::IB(start)) && xsimd::all(x.v < lanes::IB(start + kLanes))) {
             // Pixel start + d sits in lane 4 * (d % (kLanes / 4)) + d / (kLanes / 4).
             constexpr int quarter = kLanes / 4;
             constexpr int shift = quarter == 2 ? 1 : 2;
