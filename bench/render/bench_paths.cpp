@@ -22,7 +22,6 @@
 #include "cpu/CameraCPU.h"
 #include "cpu/CpuPaths.h"
 #include "cpu/GlowCPU.h"
-#include "cpu/MainPassCPU.h"
 
 using namespace ostrel;
 
@@ -87,13 +86,7 @@ const Scene& scene(const std::string& look, const Size& size) {
         s->base.resize(s->src.size());
         CRTParams p = s->record;
         p.applyMixInMain = 0;
-        const ScreenFrame scr = makeScreenFrame(p);
-        for (int y = 0; y < p.height; ++y) {
-            const MainPassLine line = makeMainPassLine(p, scr, y);
-            for (int x = 0; x < p.width; ++x)
-                mainPassPixel(p, scr, line, s->src.data(), x, y,
-                              &s->base[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 4]);
-        }
+        cpuPasses(bestCpuPath()).mainPass(p, s->src.data(), s->base.data());
     }
     return *s;
 }
@@ -114,17 +107,9 @@ void run(benchmark::State& state, std::string look, Size size, Stage stage, CpuP
     Image out(s.src.size());
     for (auto _ : state) {
         switch (stage) {
-            case Stage::Main: {
-                // Still one source for both paths: the main pass has no lanes yet.
-                const ScreenFrame scr = makeScreenFrame(p);
-                for (int y = 0; y < p.height; ++y) {
-                    const MainPassLine line = makeMainPassLine(p, scr, y);
-                    float* row = out.data() + std::size_t(y) * std::size_t(p.width) * 4;
-                    for (int x = 0; x < p.width; ++x)
-                        mainPassPixel(p, scr, line, s.src.data(), x, y, row + std::size_t(x) * 4);
-                }
+            case Stage::Main:
+                passes.mainPass(p, s.src.data(), out.data());
                 break;
-            }
             case Stage::Glow: {
                 GlowLevels glow = makeGlowLevels(p, s.base.data(), passes);
                 compositeGlow(p, s.src.data(), s.base.data(), glow, out.data(), passes);
@@ -132,7 +117,7 @@ void run(benchmark::State& state, std::string look, Size size, Stage stage, CpuP
             }
             case Stage::Camera: {
                 CameraPyramid pyramid(s.base.data(), p.width, p.height, passes);
-                renderCameraPass(p, s.src.data(), pyramid, out.data());
+                renderCameraPass(p, s.src.data(), pyramid, out.data(), passes);
                 break;
             }
             case Stage::Frame:
@@ -160,8 +145,7 @@ const bool s_Registered = [] {
                                              stage.name + "/" + cpuPathName(path);
                     benchmark::RegisterBenchmark(name.c_str(), run, std::string(look), size,
                                                  stage.stage, path)
-                        ->Unit(benchmark::kMillisecond)
-                        ->Iterations(stage.stage == Stage::Main || path == CpuPath::Scalar ? 1 : 3);
+                        ->Unit(benchmark::kMillisecond);
                 }
     return true;
 }();

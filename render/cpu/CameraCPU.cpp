@@ -41,9 +41,10 @@ CameraPyramid::CameraPyramid(const float* l0, int width, int height, const CpuPa
                        levels_[3].data(), levels_[4].data(), sizes_);
 }
 
-void renderCameraPass(const CRTParams& p, const float* src, const CameraPyramid& pyramid,
-                      float* dst) {
-    const MipPyramid& mips = pyramid.mips();
+void cameraPassScalar(const CRTParams& p, const float* src, const float* const levels[6],
+                      const MipSizes& sizes, float* dst) {
+    const MipPyramid mips =
+        mipPyramid(levels[0], levels[1], levels[2], levels[3], levels[4], levels[5], sizes);
     const CameraRig rig = cameraRig(p);
     for (int y = 0; y < p.height; ++y) {
         float* row = dst + PxIndex(y) * PxIndex(p.width) * 4;
@@ -56,6 +57,16 @@ void renderCameraPass(const CRTParams& p, const float* src, const CameraPyramid&
             px[3] = c.w;
         }
     }
+}
+
+void renderCameraPass(const CRTParams& p, const float* src, const CameraPyramid& pyramid,
+                      float* dst, const CpuPasses& passes) {
+    passes.cameraPass(p, src, pyramid.mips().level, pyramid.sizes(), dst);
+}
+
+void renderCameraPass(const CRTParams& p, const float* src, const CameraPyramid& pyramid,
+                      float* dst) {
+    renderCameraPass(p, src, pyramid, dst, cpuPasses(bestCpuPath()));
 }
 
 }  // namespace ostrel

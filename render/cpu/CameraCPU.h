@@ -40,6 +40,12 @@ private:
 // Writes every pixel of dst (p.width x p.height) with the finished camera
 // pass over the pyramid.
 void renderCameraPass(const CRTParams& p, const float* src, const CameraPyramid& pyramid,
+                      float* dst, const CpuPasses& passes);
+void renderCameraPass(const CRTParams& p, const float* src, const CameraPyramid& pyramid,
                       float* dst);
+
+// The scalar camera pass of CpuPasses.
+void cameraPassScalar(const CRTParams& p, const float* src, const float* const levels[6],
+                      const MipSizes& sizes, float* dst);
 
 }  // namespace ostrel

@@ -26,6 +26,8 @@ CpuPath bestCpuPath();
 // The passes one path runs over whole images; each writes every pixel of
 // its output, on the calling thread.
 struct CpuPasses {
+    // The main pass over the whole frame into out (p.width x p.height).
+    void (*mainPass)(const CRTParams& p, const float* src, float* out);
     // Glow level 1 (w x h) from the p.width x p.height base image.
     void (*extractGlow)(const CRTParams& p, const float* base, float* level, int w, int h);
     // The nine-tap blurs of a width x height level, in into out.
@@ -39,6 +41,10 @@ struct CpuPasses {
                           const float* l1, const BlurParams& b1, const float* l2,
                           const BlurParams& b2, const float* l3, const BlurParams& b3,
                           float* out);
+    // The finished camera pass into dst (p.width x p.height), over the mip
+    // levels L0 to L5 of the given sizes.
+    void (*cameraPass)(const CRTParams& p, const float* src, const float* const levels[6],
+                       const MipSizes& sizes, float* dst);
 };
 
 // The passes of an available path.
@@ -52,5 +58,8 @@ const CpuPasses& simdPassesSse4();
 const CpuPasses& simdPassesAvx2();
 const CpuPasses& simdPassesAvx512();
 const CpuPasses& scalarPasses();
+
+// The scalar main pass of CpuPasses.
+void mainPassScalar(const CRTParams& p, const float* src, float* out);
 
 }  // namespace ostrel

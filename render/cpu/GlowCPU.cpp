@@ -1,5 +1,6 @@
 #include "GlowCPU.h"
 
+#include "CameraCPU.h"
 #include "shared/glow.h"
 
 namespace ostrel {
@@ -41,7 +42,9 @@ void compositeGlowScalar(const CRTParams& p, const float* src, const float* base
                   glowComposite(p, src, base, l1, b1, l2, b2, l3, b3, x, y));
 }
 
-const CpuPasses kScalarPasses = {&extractGlow, &blurH, &blurV, &downsample, &compositeGlowScalar};
+const CpuPasses kScalarPasses = {&mainPassScalar, &extractGlow,         &blurH,
+                                 &blurV,          &downsample,          &compositeGlowScalar,
+                                 &cameraPassScalar};
 
 }  // namespace
 

@@ -21,9 +21,11 @@
 namespace ostrel {
 namespace {
 
+}  // namespace
+
 // The main pass, with the neutral average luma (it applies no exposure
 // gain): what the frame shares made once, what a row shares once per row.
-void runMainPass(const CRTParams& p, const float* src, float* out) {
+void mainPassScalar(const CRTParams& p, const float* src, float* out) {
     const ScreenFrame scr = makeScreenFrame(p);
     for (int y = 0; y < p.height; ++y) {
         const MainPassLine line = makeMainPassLine(p, scr, y);
@@ -33,7 +35,6 @@ void runMainPass(const CRTParams& p, const float* src, float* out) {
     }
 }
 
-}  // namespace
 }  // namespace ostrel
 
 void OstrelCRT_RenderCPU(const ostrel::CRTParams& p, const float* src, float* dst) {
@@ -47,12 +48,12 @@ void ostrel::renderFrameCPU(const CRTParams& p, const float* src, float* dst, Cp
     const bool cameraOn = p.cameraActive != 0;
 
     if (!glowOn && !cameraOn) {
-        runMainPass(p, src, dst);
+        passes.mainPass(p, src, dst);
         return;
     }
 
     ScratchImage base(p.width, p.height);
-    runMainPass(p, src, base.data());
+    passes.mainPass(p, src, base.data());
 
     ScratchImage screen;
     if (glowOn) {
@@ -63,5 +64,5 @@ void ostrel::renderFrameCPU(const CRTParams& p, const float* src, float* dst, Cp
     }  // the glow levels are freed here, before the camera pyramid is made
 
     CameraPyramid pyramid(glowOn ? screen.data() : base.data(), p.width, p.height, passes);
-    renderCameraPass(p, src, pyramid, dst);
+    renderCameraPass(p, src, pyramid, dst, passes);
 }

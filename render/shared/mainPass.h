@@ -43,33 +43,38 @@ inline MainPassLine makeMainPassLine(CRT_CONSTANT const CRTParams& p,
 }
 
 // Pixel (x, y) of the main pass on line = makeMainPassLine(p, scr, y), with
-// scr = makeScreenFrame(p).
-inline float4 mainPassColor(CRT_CONSTANT const CRTParams& p, CRT_THREAD const ScreenFrame& scr,
-                            CRT_THREAD const MainPassLine& line, CRT_DEVICE const float* src,
-                            int x, int y) {
-    float4 orig = readPx(src, x, y, p.width, p.height);
+// scr = makeScreenFrame(p); x may be a batch of pixels of row y.
+template <class I>
+inline typename Lanes<I>::F4 mainPassColor(CRT_CONSTANT const CRTParams& p,
+                                           CRT_THREAD const ScreenFrame& scr,
+                                           CRT_THREAD const MainPassLine& line,
+                                           CRT_DEVICE const float* src, I x, int y) {
+    typedef typename Lanes<I>::F F;
+    typedef typename Lanes<I>::F3 F3;
+    typedef typename Lanes<I>::F4 F4;
+    F4 orig = readPx(src, x, I(y), p.width, p.height);
     int ss = line.ss;
     float fss = float(ss);
-    float noise = pixelNoise(p, uint(x), uint(y));
+    F noise = pixelNoise(p, crtUintOf(x), uint(y));
 
-    float3 rgb = float3(0.0f);
+    F3 rgb = F3(0.0f);
     for (int sy = 0; sy < ss; ++sy) {
         float fy = (float(y) + 0.5f) + subSampleOffset(sy, fss);
         ScreenRow row = sy < line.readyRows ? line.rows[sy] : makeScreenRow(p, scr, fy);
         for (int sx = 0; sx < ss; ++sx) {
-            float fx = (float(x) + 0.5f) + subSampleOffset(sx, fss);
+            F fx = (crtFloatOf(x) + 0.5f) + subSampleOffset(sx, fss);
             rgb += screenSample(p, src, scr, line.screen, row, noise, fx);
         }
     }
     rgb = rgb / float(ss * ss);
 
-    if (p.applyMixInMain == 0) return float4(rgb, orig.w);
+    if (p.applyMixInMain == 0) return F4(rgb, orig.w);
 
     rgb = finalizeColor(rgb, p);
-    rgb = crtMix(float3(orig.x, orig.y, orig.z), rgb, p.mixAmt);
-    float a = orig.w;
-    applyPost(rgb, a, p, uint(x), uint(y), p.width, p.height);
-    return float4(rgb, a);
+    rgb = crtMix(F3(orig.x, orig.y, orig.z), rgb, p.mixAmt);
+    F a = orig.w;
+    applyPost(rgb, a, p, crtUintOf(x), crtUintOf(I(y)), p.width, p.height);
+    return F4(rgb, a);
 }
 
 // Pixel (x, y) of the main pass on its own. avgLuma is unused: no exposure

@@ -18,6 +18,7 @@ template <class T> struct Lanes;
 template <> struct Lanes<float> {
     typedef float F;
     typedef int I;
+    typedef bool B;
     typedef float2 F2;
     typedef float3 F3;
     typedef float4 F4;
@@ -26,16 +27,23 @@ template <> struct Lanes<int> : Lanes<float> {};
 template <> struct Lanes<float2> : Lanes<float> {};
 template <> struct Lanes<float3> : Lanes<float> {};
 template <> struct Lanes<float4> : Lanes<float> {};
+template <> struct Lanes<uint> : Lanes<float> {};
 
 // cond ? a : b, per lane.
 inline float crtSelect(bool cond, float a, float b) { return cond ? a : b; }
 inline int crtSelect(bool cond, int a, int b) { return cond ? a : b; }
+inline float3 crtSelect(bool cond, float3 a, float3 b) { return cond ? a : b; }
+
+// Whether any lane, or every lane, is set; for one pixel the flag itself.
+inline bool crtAny(bool b) { return b; }
+inline bool crtAll(bool b) { return b; }
 
 // An int-valued float in the int range as that int; float of an int,
 // rounded to nearest; an int's bits read as unsigned.
 inline int crtIntOf(float v) { return int(v); }
 inline float crtFloatOf(int v) { return float(v); }
 inline uint crtUintOf(int v) { return uint(v); }
+inline float crtFloatOfU(uint v) { return float(v); }
 
 // a + (b - a) * t; t is not clamped.
 inline float crtMix(float a, float b, float t) { return a + (b - a) * t; }
@@ -56,20 +64,26 @@ inline int crtClampI(int v, int lo, int hi) { return crtMinI(crtMaxI(v, lo), hi)
 // t = clamp((x - e0) / (e1 - e0), 0, 1); t * t * (3 - 2t). Edges may be
 // reversed (e0 > e1) for a falling ramp. Equal edges divide by zero:
 // x beyond them gives 0 or 1, x on them NaN.
-inline float crtSmoothstep(float e0, float e1, float x) {
-    float t = crtClamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+template <class F>
+inline F crtSmoothstep(float e0, float e1, F x) {
+    F t = crtClamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 
 // x - floor(x), in [0, 1) for finite x (a tiny negative x rounds to 1.0).
-inline float crtFract(float x) { return x - floor(x); }
+template <class F>
+inline F crtFract(F x) { return x - floor(x); }
 
 // x - y * trunc(x / y), with the sign of x. Unlike C's fmod this is the
 // formula itself, so it rounds like it once x / y stops being exact.
-inline float crtFmod(float x, float y) { return x - y * trunc(x / y); }
+template <class F>
+inline F crtFmod(F x, float y) { return x - y * trunc(x / y); }
 
 // Rec.601 luma, summed in this order.
-inline float crtLuma(float3 c) { return (0.299f * c.x + 0.587f * c.y) + 0.114f * c.z; }
+template <class V3>
+inline typename Lanes<V3>::F crtLuma(V3 c) {
+    return (0.299f * c.x + 0.587f * c.y) + 0.114f * c.z;
+}
 
 // The scale of lengths given in pixels of a 1080-line frame.
 inline float crtPxScale(int height) { return float(height) / 1080.0f; }
@@ -136,7 +150,10 @@ inline void writePx(CRT_DEVICE float* img, int x, int y, int w, float4 c) {
 }
 
 // The lowbias32 integer hash; every product wraps modulo 2^32.
-inline uint hashU(uint x) {
+// The steps on an unsigned lane type; hashU and hash01 below take uint (an
+// int argument converts), the CPU's batches forward their lanes here too.
+template <class U>
+inline U crtHashSteps(U x) {
     x ^= x >> 16;
     x *= 0x7feb352du;
     x ^= x >> 15;
@@ -147,19 +164,26 @@ inline uint hashU(uint x) {
 
 // hashU scaled by 2^-32, in [0, 1]: the largest hashes round to 2^32 and
 // give exactly 1.0, so a test hash01 < 1 can be false.
-inline float hash01(uint x) { return float(hashU(x)) * (1.0f / 4294967296.0f); }
+template <class U>
+inline typename Lanes<U>::F crtHash01Of(U x) {
+    return crtFloatOfU(crtHashSteps(x)) * (1.0f / 4294967296.0f);
+}
+inline uint hashU(uint x) { return crtHashSteps(x); }
+inline float hash01(uint x) { return crtHash01Of(x); }
 
 // Coverage at distance d from the centre line of a band of half-width hw,
 // anti-aliased over aa (> 0) on either side: 1 up to max(hw - aa, 0), 0 from
 // hw + aa.
-inline float bandCoverage(float d, float hw, float aa) {
+template <class F>
+inline F bandCoverage(F d, float hw, float aa) {
     return crtSmoothstep(hw + aa, crtMax(hw - aa, 0.0f), d);
 }
 
 // Distance between t and c on a circle of circumference 1, in [0, 0.5] for
 // t and c in [0, 1].
-inline float wrapDist(float t, float c) {
-    float d = abs(t - c);
+template <class F>
+inline F wrapDist(F t, float c) {
+    F d = abs(t - c);
     return crtMin(d, 1.0f - d);
 }
 

@@ -110,10 +110,12 @@ inline ScreenLine makeScreenLine(CRT_CONSTANT const CRTParams& p, CRT_THREAD con
 }
 
 // The luminance noise of pixel (ix, iy), added to all three channels.
-inline float pixelNoise(CRT_CONSTANT const CRTParams& p, uint ix, uint iy) {
+template <class U>
+inline typename Lanes<U>::F pixelNoise(CRT_CONSTANT const CRTParams& p, U ix, uint iy) {
     uint frame = uint(p.frame);
     uint seed = uint(p.seed);
-    float n = hash01((iy * uint(p.width) + ix) * 26699u + frame * 30493u + seed * 7757u + 17u);
+    typename Lanes<U>::F n =
+        hash01((iy * uint(p.width) + ix) * 26699u + frame * 30493u + seed * 7757u + 17u);
     return (n - 0.5f) * p.noiseAmt * 0.35f;
 }
 
@@ -152,75 +154,83 @@ inline ScreenRow makeScreenRow(CRT_CONSTANT const CRTParams& p, CRT_THREAD const
 }
 
 // The transmission of the red, green and blue subpixels at output x = fx.
-inline float3 subpixelMask(CRT_CONSTANT const CRTParams& p, CRT_THREAD const ScreenFrame& scr,
-                           CRT_THREAD const ScreenRow& row, float fx) {
-    float px = fx + row.dotShift;
-    float q = px / p.pitch;
-    float t = crtFract(q);
-    float vcov = row.rowVcov;
+template <class F>
+inline typename Lanes<F>::F3 subpixelMask(CRT_CONSTANT const CRTParams& p,
+                                          CRT_THREAD const ScreenFrame& scr,
+                                          CRT_THREAD const ScreenRow& row, F fx) {
+    typedef typename Lanes<F>::F3 F3;
+    F px = fx + row.dotShift;
+    F q = px / p.pitch;
+    F t = crtFract(q);
+    F vcov = F(row.rowVcov);
     if (scr.maskKind == 1) {
         // Every other triad column is staggered by half a slot period.
-        float yoff = crtFmod(floor(q), 2.0f) < 1.0f ? 0.0f : 0.5f;
+        F yoff = crtSelect(crtFmod(floor(q), 2.0f) < 1.0f, F(0.0f), F(0.5f));
         vcov = bandCoverage(wrapDist(crtFract(row.slotPhase + yoff), 0.5f), 0.4f, scr.vertAa);
     }
-    float covR = bandCoverage(wrapDist(t, 1.0f / 6.0f), scr.maskHw, scr.maskAa) * vcov;
-    float covG = bandCoverage(wrapDist(t, 0.5f), scr.maskHw, scr.maskAa) * vcov;
-    float covB = bandCoverage(wrapDist(t, 5.0f / 6.0f), scr.maskHw, scr.maskAa) * vcov;
-    return float3(crtMix(1.0f, covR, scr.maskStrength), crtMix(1.0f, covG, scr.maskStrength),
-                  crtMix(1.0f, covB, scr.maskStrength));
+    F covR = bandCoverage(wrapDist(t, 1.0f / 6.0f), scr.maskHw, scr.maskAa) * vcov;
+    F covG = bandCoverage(wrapDist(t, 0.5f), scr.maskHw, scr.maskAa) * vcov;
+    F covB = bandCoverage(wrapDist(t, 5.0f / 6.0f), scr.maskHw, scr.maskAa) * vcov;
+    return F3(crtMix(F(1.0f), covR, F(scr.maskStrength)), crtMix(F(1.0f), covG, F(scr.maskStrength)),
+              crtMix(F(1.0f), covB, F(scr.maskStrength)));
 }
 
 // The screen colour at (fx, row) of a pixel on line with luminance noise
-// noiseAdd.
-inline float3 screenSample(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                           CRT_THREAD const ScreenFrame& scr, CRT_THREAD const ScreenLine& line,
-                           CRT_THREAD const ScreenRow& row, float noiseAdd, float fx) {
+// noiseAdd. The stages after the inside test run while some lane is inside.
+template <class F>
+inline typename Lanes<F>::F3 screenSample(CRT_CONSTANT const CRTParams& p,
+                                          CRT_DEVICE const float* src,
+                                          CRT_THREAD const ScreenFrame& scr,
+                                          CRT_THREAD const ScreenLine& line,
+                                          CRT_THREAD const ScreenRow& row, F noiseAdd, F fx) {
+    typedef typename Lanes<F>::F2 F2;
+    typedef typename Lanes<F>::F3 F3;
     CRT_THREAD const SourceFetch& sf = scr.fetch;
-    float2 uv = float2(fx / sf.res.x, row.uvY);
-    BulgeWarp warpA = bulgeWarp(uv, sf.ctr, sf.aspect, sf.k, sf.warpDen);
-    float2 suv = warpA.pos;
+    F2 uv = F2(fx / sf.res.x, F(row.uvY));
+    BulgeWarpOf<F> warpA = bulgeWarp(uv, sf.ctr, sf.aspect, sf.k, sf.warpDen);
+    F2 suv = warpA.pos;
     suv.x = suv.x + line.shiftX;
 
     // An outside sample ends black whatever the later stages would give
-    // (they have no other effect), so they are skipped. NaN is outside.
-    bool inside = suv.x >= 0.0f && suv.x <= 1.0f && suv.y >= 0.0f && suv.y <= 1.0f;
-    if (!inside) return float3(0.0f);
+    // (they have no other effect). NaN is outside.
+    typename Lanes<F>::B inside = suv.x >= 0.0f && suv.x <= 1.0f && suv.y >= 0.0f && suv.y <= 1.0f;
+    if (!crtAny(inside)) return F3(0.0f);
 
-    float3 c = fetchSource(p, src, sf, uv, suv, line.shiftX);
+    F3 c = fetchSource(p, src, sf, uv, suv, line.shiftX);
 
     // Input stage; fmax also turns a NaN into 0.
-    c = float3(fmax(c.x, 0.0f), fmax(c.y, 0.0f), fmax(c.z, 0.0f));
+    c = F3(fmax(c.x, 0.0f), fmax(c.y, 0.0f), fmax(c.z, 0.0f));
     if (p.inputGamma != 1.0f)
-        c = float3(pow(c.x, p.inputGamma), pow(c.y, p.inputGamma), pow(c.z, p.inputGamma));
+        c = F3(pow(c.x, p.inputGamma), pow(c.y, p.inputGamma), pow(c.z, p.inputGamma));
     c = c * p.brightness;
 
     if (p.posterize > 0.001f) {
         float levels = crtMix(192.0f, 4.0f, crtMin(p.posterize, 1.0f));
-        c = float3(floor(c.x * levels + 0.5f) / levels, floor(c.y * levels + 0.5f) / levels,
-                   floor(c.z * levels + 0.5f) / levels);
+        c = F3(floor(c.x * levels + 0.5f) / levels, floor(c.y * levels + 0.5f) / levels,
+               floor(c.z * levels + 0.5f) / levels);
     }
-    if (p.mono > 0.001f) c = crtMix(c, float3(crtLuma(c)), p.mono);
+    if (p.mono > 0.001f) c = crtMix(c, F3(crtLuma(c)), p.mono);
 
-    float3 mask = subpixelMask(p, scr, row, fx);
-    float rn = warpA.r2 / sf.rmax2;
-    float vig = 1.0f - p.vignette * crtSmoothstep(0.2f, 1.2f, rn);
-    float gain = scr.compMask * row.scanMul * scr.compScan * vig;
+    F3 mask = subpixelMask(p, scr, row, fx);
+    F rn = warpA.r2 / sf.rmax2;
+    F vig = 1.0f - p.vignette * crtSmoothstep(0.2f, 1.2f, rn);
+    F gain = scr.compMask * row.scanMul * scr.compScan * vig;
     gain = gain * row.rollMul;
     gain = gain * scr.flickMul;
     gain = gain * line.dropMul;
 
-    float3 rgb = c * mask * gain * scr.tint;
+    F3 rgb = c * mask * gain * F3(scr.tint);
 
     if (p.bulbRefl > 0.001f) {
-        float maskAvg = (mask.x + mask.y + mask.z) / 3.0f;
+        F maskAvg = (mask.x + mask.y + mask.z) / 3.0f;
         rgb += row.glintPre * maskAvg * crtSmoothstep(0.25f, 1.2f, crtLuma(rgb)) * 0.6f;
     }
     rgb += noiseAdd;
     if (p.satBoost != 1.0f) {
-        float lum2 = crtLuma(rgb);
-        rgb = float3(lum2) + (rgb - lum2) * p.satBoost;
+        F lum2 = crtLuma(rgb);
+        rgb = F3(lum2) + (rgb - lum2) * p.satBoost;
     }
-    return rgb;
+    return crtSelect(inside, rgb, F3(0.0f));
 }
 
 // The screen colour at (fx, fy) for the integer pixel (ix, iy), black

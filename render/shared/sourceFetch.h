@@ -17,21 +17,26 @@ inline float bulgeRmax2(float2 ctr, float aspect) {
     return dxm * dxm + dym * dym;
 }
 
-struct BulgeWarp {
-    float2 pos;  // warped position, 0..1 of the frame
-    float r2;    // squared aspect-corrected radius of uv about the centre
+template <class F>
+struct BulgeWarpOf {
+    typename Lanes<F>::F2 pos;  // warped position, 0..1 of the frame
+    F r2;                       // squared aspect-corrected radius of uv about the centre
 };
+typedef BulgeWarpOf<float> BulgeWarp;
 
 // The bulge warp of uv about ctr, with den = 1 + k * bulgeRmax2(ctr). A
 // positive k draws samples towards the centre (the middle is enlarged); a
 // zero den makes the position non-finite, which fails every inside test.
-inline BulgeWarp bulgeWarp(float2 uv, float2 ctr, float aspect, float k, float den) {
-    float2 cc = uv - ctr;
+template <class V2>
+inline BulgeWarpOf<typename Lanes<V2>::F> bulgeWarp(V2 uv, float2 ctr, float aspect, float k,
+                                                  float den) {
+    typedef typename Lanes<V2>::F F;
+    V2 cc = uv - V2(ctr);
     cc.x = cc.x * aspect;
-    float r2 = cc.x * cc.x + cc.y * cc.y;
-    float f = (1.0f + k * r2) / den;
-    BulgeWarp w;
-    w.pos = ctr + float2(cc.x * f / aspect, cc.y * f);
+    F r2 = cc.x * cc.x + cc.y * cc.y;
+    F f = (1.0f + k * r2) / den;
+    BulgeWarpOf<F> w;
+    w.pos = V2(ctr) + V2(cc.x * f / aspect, cc.y * f);
     w.r2 = r2;
     return w;
 }
@@ -120,44 +125,53 @@ inline SourceFetch makeSourceFetch(CRT_CONSTANT const CRTParams& p) {
 
 // The read position, in output pixels, of the channel scaled by caScale
 // about the frame centre, pulled towards its pitch cell's centre.
-inline float2 channelReadPos(CRT_CONSTANT const CRTParams& p, CRT_THREAD const SourceFetch& sf,
-                             float2 suvm, float caScale) {
-    float2 cuv = 0.5f + (suvm - 0.5f) * caScale;
-    float2 spx = cuv * sf.res;
-    float cellX = (floor(spx.x / p.pitch) + 0.5f) * p.pitch;
-    float cellY = (floor(spx.y / p.pitch) + 0.5f) * p.pitch;
-    return float2(crtMix(spx.x, cellX, p.pixelate), crtMix(spx.y, cellY, p.pixelate));
+template <class V2>
+inline V2 channelReadPos(CRT_CONSTANT const CRTParams& p, CRT_THREAD const SourceFetch& sf,
+                         V2 suvm, float caScale) {
+    typedef typename Lanes<V2>::F F;
+    V2 cuv = 0.5f + (suvm - 0.5f) * caScale;
+    V2 spx = cuv * V2(sf.res);
+    F cellX = (floor(spx.x / p.pitch) + 0.5f) * p.pitch;
+    F cellY = (floor(spx.y / p.pitch) + 0.5f) * p.pitch;
+    return V2(crtMix(spx.x, cellX, p.pixelate), crtMix(spx.y, cellY, p.pixelate));
 }
 
 // The main read at spx with its smear taps and ghost echo, all four channels
 // (each channel is computed on its own, so a caller may keep any one).
-CRT_HOT_INLINE float4 readWithTrails(CRT_CONSTANT const CRTParams& p,
-                                     CRT_DEVICE const float* src,
-                                     CRT_THREAD const SourceFetch& sf, float2 spx) {
-    float4 val = sampleBilinear(src, spx, p.width, p.height);
+template <class V2>
+CRT_HOT_INLINE typename Lanes<V2>::F4 readWithTrails(CRT_CONSTANT const CRTParams& p,
+                                                     CRT_DEVICE const float* src,
+                                                     CRT_THREAD const SourceFetch& sf, V2 spx) {
+    typedef typename Lanes<V2>::F4 F4;
+    F4 val = sampleBilinear(src, spx, p.width, p.height);
     if (sf.smearOn) {
-        float4 acc = val;
+        F4 acc = val;
         for (int kk = 0; kk < 6; ++kk)
-            acc += sampleBilinear(src, float2(spx.x - sf.smearOff[kk], spx.y), p.width, p.height)
+            acc += sampleBilinear(src, V2(spx.x - sf.smearOff[kk], spx.y), p.width, p.height)
                    * sf.smearW[kk];
         val = acc / sf.smearWSum;
     }
     if (sf.ghostOn)
-        val += sf.ghostW * sampleBilinear(src, float2(spx.x + sf.ghostPx, spx.y), p.width, p.height);
+        val += sf.ghostW * sampleBilinear(src, V2(spx.x + sf.ghostPx, spx.y), p.width, p.height);
     return val;
 }
 
 // Red, green and blue read at their own aberrated positions around suvm.
-inline float3 fetchChannels(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                            CRT_THREAD const SourceFetch& sf, float2 suvm) {
+template <class V2>
+inline typename Lanes<V2>::F3 fetchChannels(CRT_CONSTANT const CRTParams& p,
+                                            CRT_DEVICE const float* src,
+                                            CRT_THREAD const SourceFetch& sf, V2 suvm) {
+    typedef typename Lanes<V2>::F F;
+    typedef typename Lanes<V2>::F3 F3;
+    typedef typename Lanes<V2>::F4 F4;
     if (sf.sharedReads) {
-        float4 v = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.y));
-        return float3(v.x, v.y, v.z);
+        F4 v = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.y));
+        return F3(v.x, v.y, v.z);
     }
-    float r = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.x)).x;
-    float g = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.y)).y;
-    float b = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.z)).z;
-    return float3(r, g, b);
+    F r = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.x)).x;
+    F g = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.y)).y;
+    F b = readWithTrails(p, src, sf, channelReadPos(p, sf, suvm, sf.caScale.z)).z;
+    return F3(r, g, b);
 }
 
 // The source colour of one sub-sample, before the input stage (not clamped):
@@ -165,13 +179,16 @@ inline float3 fetchChannels(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const fl
 // jitter plus the row's tear), uv the unwarped one. With bulge motion blur
 // the warp is redone for each centre between the render time and the shutter
 // end, shifted alike, the samples equally weighted.
-inline float3 fetchSource(CRT_CONSTANT const CRTParams& p, CRT_DEVICE const float* src,
-                          CRT_THREAD const SourceFetch& sf, float2 uv, float2 suv,
-                          float shiftX) {
+template <class V2>
+inline typename Lanes<V2>::F3 fetchSource(CRT_CONSTANT const CRTParams& p,
+                                          CRT_DEVICE const float* src,
+                                          CRT_THREAD const SourceFetch& sf, V2 uv, V2 suv,
+                                          float shiftX) {
+    typedef typename Lanes<V2>::F3 F3;
     int bmb = sf.bulgeSamples;
-    float3 sum = float3(0.0f);
+    F3 sum = F3(0.0f);
     for (int bm = 0; bm < bmb; ++bm) {
-        float2 suvm = suv;
+        V2 suvm = suv;
         if (bmb > 1) {
             float bt = float(bm) / float(bmb - 1);
             float2 ctr2 = float2(crtMix(sf.ctr.x, sf.ctrB.x, bt), crtMix(sf.ctr.y, sf.ctrB.y, bt));

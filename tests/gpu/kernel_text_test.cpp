@@ -61,7 +61,7 @@ TEST(KernelText, HoldsEveryKernelAndEverySharedDefinitionOnce) {
     EXPECT_EQ(count(kText, "CRT_KERNEL void "), std::size_t(kKernelCount));
     for (const char* definition :
          {"struct CRTParams {", "struct BlurParams {", "struct MipSizes {", "kBlurW[5] =",
-          "inline V3 finalizeColor(", "inline float4 cameraPass(",
+          "inline V3 finalizeColor(", "inline typename Lanes<I>::F4 cameraPass(",
           "inline typename Lanes<I>::F4 glowComposite(",
           "inline float3 computeScreen(", "enum MainPassBinding {"})
         EXPECT_EQ(count(kText, definition), 1u) << definition;

@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "BlurRecords.h"
 #include "RenderCPU.h"
+#include "cpu/CameraCPU.h"
 #include "cpu/CpuPaths.h"
 #include "cpu/GlowCPU.h"
 #include "passTestSupport.h"
@@ -56,12 +58,14 @@ Image smoothImage(int w, int h) {
     return img;
 }
 
-// How two outputs must agree: every bit, or, for the intermediate images a
-// pass leaves to later passes, every bit of every number while a NaN may be
-// any NaN. Where two NaNs meet in a commutative add or multiply, x86 keeps
-// the first operand's, and the compiler orders those operands freely, so no
-// C++ path (the scalar one included) fixes which sign a NaN takes there;
-// every finished frame clamps such a NaN away and is compared bit for bit.
+// How two outputs must agree: every bit, or every bit of every number while
+// a NaN may be any NaN. Where two NaNs meet in a commutative add or
+// multiply (a NaN of the source and one made inside, say from inf / inf),
+// x86 keeps the first operand's, and the compiler orders those operands
+// freely, so no C++ build (the scalar one included, which differs between
+// the release and the sanitizer build) fixes which sign such a NaN takes.
+// Sources without NaN or infinity are compared bit for bit, as is the
+// parity table.
 enum class Agree { Bits, BitsOrAnyNaN };
 
 std::string firstDifference(const Image& want, const Image& got, Agree agree = Agree::Bits) {
@@ -80,7 +84,6 @@ using PassRun = std::function<Image(const CpuPasses& passes, const Image& src, i
 struct PassCase {
     const char* name;
     PassRun run;
-    Agree agree;  // BitsOrAnyNaN for the images later passes read
 };
 
 CRTParams glowRecord(int w, int h) {
@@ -104,8 +107,7 @@ const PassCase kPassCases[] = {
          Image out = passtest::blankImage(halvedSize(w), halvedSize(h), -7.0f);
          passes.extractGlow(p, src.data(), out.data(), halvedSize(w), halvedSize(h));
          return out;
-     },
-     Agree::BitsOrAnyNaN},
+     }},
     {"blurH",
      [](const CpuPasses& passes, const Image& src, int w, int h) {
          Image out = passtest::blankImage(w, h * 3, -7.0f);
@@ -113,8 +115,7 @@ const PassCase kPassCases[] = {
          for (int s = 0; s < 3; ++s)
              passes.blurH(src.data(), out.data() + std::size_t(s) * src.size(), w, h, steps[s]);
          return out;
-     },
-     Agree::BitsOrAnyNaN},
+     }},
     {"blurV",
      [](const CpuPasses& passes, const Image& src, int w, int h) {
          Image out = passtest::blankImage(w, h * 3, -7.0f);
@@ -122,27 +123,23 @@ const PassCase kPassCases[] = {
          for (int s = 0; s < 3; ++s)
              passes.blurV(src.data(), out.data() + std::size_t(s) * src.size(), w, h, steps[s]);
          return out;
-     },
-     Agree::BitsOrAnyNaN},
+     }},
     {"downsample",
      [](const CpuPasses& passes, const Image& src, int w, int h) {
          Image out = passtest::blankImage(halvedSize(w), halvedSize(h), -7.0f);
          passes.downsample(src.data(), w, h, out.data(), halvedSize(w), halvedSize(h));
          return out;
-     },
-     Agree::BitsOrAnyNaN},
+     }},
     {"composite",
      [](const CpuPasses& passes, const Image& src, int w, int h) {
          return compositeOf(glowRecord(w, h), passes, src);
-     },
-     Agree::Bits},
+     }},
     {"composite with the camera",
      [](const CpuPasses& passes, const Image& src, int w, int h) {
          CRTParams p = glowRecord(w, h);
          p.cameraActive = 1;
          return compositeOf(p, passes, src);
-     },
-     Agree::BitsOrAnyNaN},
+     }},
     {"composite with overlay and transitions",
      [](const CpuPasses& passes, const Image& src, int w, int h) {
          CRTParams p = glowRecord(w, h);
@@ -153,21 +150,112 @@ const PassCase kPassCases[] = {
          p.transOut = 6;  // Iris Reveal
          p.transOutProg = 0.8f;
          return compositeOf(p, passes, src);
-     },
-     Agree::Bits},
+     }},
 };
+
+// The camera pass over the pyramid of the source as L0, with the record
+// edited: blur styles, edge modes, motion blur, sub-rays and a tilted
+// camera whose rays partly miss the card.
+CRTParams cameraRecord(int w, int h) {
+    CRTParams p = passtest::graphRecord(w, h, false, true);
+    p.camFwd[0] = p.camFwdB[0] = 0.35f;  // looks past the card's right edge
+    p.camFwd[1] = p.camFwdB[1] = -0.2f;
+    return p;
+}
+
+std::vector<PassCase> cameraCases() {
+    struct Variant {
+        const char* name;
+        void (*edit)(CRTParams&);
+    };
+    const Variant variants[] = {
+        {"camera, depth of field", [](CRTParams&) {}},
+        {"camera, edge mode 1", [](CRTParams& p) { p.edgeMode = 1; p.bgR = 0.2f; p.bgB = 0.7f; }},
+        {"camera, edge mode 2", [](CRTParams& p) { p.edgeMode = 2; }},
+        {"camera, edge mode 3", [](CRTParams& p) { p.edgeMode = 3; }},
+        {"camera, edge mode 4", [](CRTParams& p) { p.edgeMode = 4; }},
+        {"camera, gaussian blur", [](CRTParams& p) { p.autoFocus = 0; p.blurType = 1; p.blurAmount = 9.0f; }},
+        {"camera, directional streak", [](CRTParams& p) { p.autoFocus = 0; p.blurType = 2; p.blurAmount = 40.0f; }},
+        {"camera, zoom streak", [](CRTParams& p) { p.autoFocus = 0; p.blurType = 3; p.blurAmount = 60.0f; }},
+        {"camera, spin streak", [](CRTParams& p) { p.autoFocus = 0; p.blurType = 4; p.blurAmount = 20.0f; }},
+        {"camera, radial soft", [](CRTParams& p) { p.autoFocus = 0; p.blurType = 5; p.blurAmount = 30.0f; }},
+        {"camera, blur field", [](CRTParams& p) {
+             p.autoFocus = 0; p.blurInner = 1.0f; p.blurOuter = 90.0f; p.depthBlur = 0.5f; p.defocus = 0.2f; }},
+        {"camera, motion blur and sub-rays", [](CRTParams& p) {
+             p.mbSamples = 3; p.ssaa = 2; p.camPosB[0] = 0.3f; p.camFwdB[0] = -0.1f; }},
+        {"camera, post stage", [](CRTParams& p) {
+             p.overlay = 5; p.overlayAmt = 0.5f; p.transOut = 2; p.transOutProg = 0.4f; }},
+    };
+    std::vector<PassCase> cases;
+    for (const Variant& v : variants) {
+        void (*edit)(CRTParams&) = v.edit;
+        cases.push_back({v.name,
+                         [edit](const CpuPasses& passes, const Image& src, int w, int h) {
+                             CRTParams p = cameraRecord(w, h);
+                             edit(p);
+                             CameraPyramid pyramid(src.data(), w, h, passes);
+                             Image out = passtest::blankImage(w, h, -7.0f);
+                             renderCameraPass(p, src.data(), pyramid, out.data(), passes);
+                             return out;
+                         }});
+    }
+    return cases;
+}
+
+// The main pass writing the finished frame, with the record edited so that
+// each stage of the screen model and the source fetch runs.
+std::vector<PassCase> mainPassCases() {
+    struct Variant {
+        const char* name;
+        void (*edit)(CRTParams&);
+    };
+    const Variant variants[] = {
+        {"main, graph record", [](CRTParams&) {}},
+        {"main, slot mask, bulge, defects", [](CRTParams& p) {
+             p.maskType = 1; p.bulge = 0.6f; p.flickerAmt = 1.0f; p.rollingBand = 1.0f;
+             p.jitterAmt = 3.0f; p.lineTear = 1.0f; p.dropout = 1.0f; p.noiseAmt = 1.0f;
+             p.seed = 77; p.frame = -3; }},
+        {"main, shadow mask, glints, colour stages", [](CRTParams& p) {
+             p.maskType = 2; p.pitch = 4.5f; p.bulbRefl = 0.8f; p.posterize = 0.5f;
+             p.mono = 0.4f; p.inputGamma = 2.2f; p.satBoost = 1.6f; p.brightness = 1.3f; }},
+        {"main, source reads", [](CRTParams& p) {
+             p.aberration = 1.5f; p.smear = 0.6f; p.ghosting = 0.5f; p.pixelate = 0.7f; }},
+        {"main, bulge motion blur and sub-samples", [](CRTParams& p) {
+             p.bulge = 0.3f; p.bulgeCxB = 0.62f; p.bulgeMbSamples = 4; p.ssaa = 3; }},
+        {"main, negative bulge", [](CRTParams& p) { p.bulge = -0.9f; p.ssaa = 2; }},
+        {"main, raw for later passes", [](CRTParams& p) { p.applyMixInMain = 0; p.noiseAmt = 0.5f; }},
+        {"main, post stage", [](CRTParams& p) {
+             p.overlay = 7; p.overlayAmt = 0.8f; p.transIn = 3; p.transInProg = 0.3f; }},
+    };
+    std::vector<PassCase> cases;
+    for (const Variant& v : variants) {
+        void (*edit)(CRTParams&) = v.edit;
+        cases.push_back({v.name,
+                         [edit](const CpuPasses& passes, const Image& src, int w, int h) {
+                             CRTParams p = passtest::graphRecord(w, h, false, false);
+                             edit(p);
+                             Image out = passtest::blankImage(w, h, -7.0f);
+                             passes.mainPass(p, src.data(), out.data());
+                             return out;
+                         }});
+    }
+    return cases;
+}
 
 using ImageMaker = Image (*)(int, int);
 
-void expectPathsMatchScalar(ImageMaker makeSource, const char* sourceName) {
+void expectPathsMatchScalar(ImageMaker makeSource, const char* sourceName, Agree sourceAgree) {
+    std::vector<PassCase> all(std::begin(kPassCases), std::end(kPassCases));
+    for (const PassCase& c : cameraCases()) all.push_back(c);
+    for (const PassCase& c : mainPassCases()) all.push_back(c);
     for (CpuPath path : simdPaths())
-        for (const PassCase& c : kPassCases)
+        for (const PassCase& c : all)
             for (int w : kWidths)
                 for (int h : kHeights) {
                     const Image src = makeSource(w, h);
                     const Image want = c.run(scalarPasses(), src, w, h);
                     const Image got = c.run(cpuPasses(path), src, w, h);
-                    EXPECT_EQ(firstDifference(want, got, c.agree), "")
+                    EXPECT_EQ(firstDifference(want, got, sourceAgree), "")
                         << cpuPathName(path) << " " << c.name << " on " << sourceName << " "
                         << w << "x" << h;
                 }
@@ -180,11 +268,11 @@ TEST(SimdPaths, TheBestPathIsAvailableAndTheScalarOneAlways) {
 }
 
 TEST(SimdPaths, EveryPassMatchesTheScalarPassOnEveryWidth) {
-    expectPathsMatchScalar(&smoothImage, "smooth");
+    expectPathsMatchScalar(&smoothImage, "smooth", Agree::Bits);
 }
 
 TEST(SimdPaths, EveryPassMatchesTheScalarPassOnSpecialValues) {
-    expectPathsMatchScalar(&specialImage, "special values");
+    expectPathsMatchScalar(&specialImage, "special values", Agree::BitsOrAnyNaN);
 }
 
 // The whole frame in each pass graph, through the driver.
@@ -201,7 +289,8 @@ TEST(SimdPaths, EveryFrameMatchesTheScalarFrame) {
                         Image got = want;
                         renderFrameCPU(p, src.data(), want.data(), CpuPath::Scalar);
                         renderFrameCPU(p, src.data(), got.data(), path);
-                        EXPECT_EQ(firstDifference(want, got), "")
+                        const Agree agree = make == &smoothImage ? Agree::Bits : Agree::BitsOrAnyNaN;
+                        EXPECT_EQ(firstDifference(want, got, agree), "")
                             << cpuPathName(path) << " glow " << glow << " camera " << camera
                             << " " << w << "x" << h;
                     }

@@ -34,6 +34,7 @@ typedef xsimd::OSTREL_XSIMD_ARCH Arch;
 typedef xsimd::batch<float, Arch> FB;
 typedef xsimd::batch<double, Arch> DB;
 typedef xsimd::batch<std::int32_t, Arch> IB;
+typedef xsimd::batch<std::uint32_t, Arch> UB;
 typedef xsimd::batch_bool<float, Arch> MB;
 typedef xsimd::batch_bool<std::int32_t, Arch> MIB;
 }  // namespace lanes
@@ -63,11 +64,21 @@ struct LaneI {
     explicit LaneI(lanes::IB b) : v(b) {}
 };
 
-// An int's bits read as unsigned, as hash keys and post-stage coordinates
-// take them.
+// Unsigned 32-bit lanes, for hash keys (products wrap, shifts are logical)
+// and post-stage coordinates.
 struct LaneU {
-    lanes::IB v;
+    lanes::UB v;
+    LaneU() = default;
+    LaneU(uint s) : v(s) {}
+    explicit LaneU(lanes::UB b) : v(b) {}
 };
+
+inline LaneU operator+(LaneU a, LaneU b) { return LaneU(a.v + b.v); }
+inline LaneU operator*(LaneU a, LaneU b) { return LaneU(a.v * b.v); }
+inline LaneU operator^(LaneU a, LaneU b) { return LaneU(a.v ^ b.v); }
+inline LaneU operator>>(LaneU a, int n) { return LaneU(a.v >> n); }
+inline LaneU& operator^=(LaneU& a, LaneU b) { return a = a ^ b; }
+inline LaneU& operator*=(LaneU& a, LaneU b) { return a = a * b; }
 
 inline LaneF operator+(LaneF a, LaneF b) { return LaneF(a.v + b.v); }
 inline LaneF operator-(LaneF a, LaneF b) { return LaneF(a.v - b.v); }
@@ -111,7 +122,24 @@ inline LaneF abs(LaneF v) { return LaneF(xsimd::abs(v.v)); }
 // out-of-range lane gives the most negative int.
 inline LaneI crtIntOf(LaneF v) { return LaneI(xsimd::to_int(v.v)); }
 inline LaneF crtFloatOf(LaneI v) { return LaneF(xsimd::to_float(v.v)); }
-inline LaneU crtUintOf(LaneI v) { return LaneU{v.v}; }
+inline LaneU crtUintOf(LaneI v) { return LaneU(xsimd::bitwise_cast<lanes::UB>(v.v)); }
+
+// float of an unsigned lane, rounded to nearest as the scalar conversion
+// rounds: both 16-bit halves convert exactly, so their sum rounds once.
+inline LaneF crtFloatOfU(LaneU v) {
+    const lanes::IB hi = xsimd::bitwise_cast<lanes::IB>(v.v >> 16);
+    const lanes::IB lo = xsimd::bitwise_cast<lanes::IB>(v.v & lanes::UB(0xFFFFu));
+    return LaneF(xsimd::to_float(hi) * lanes::FB(65536.0f) + xsimd::to_float(lo));
+}
+
+
+// The C library's powf in each lane.
+inline LaneF pow(LaneF a, float b) {
+    alignas(64) float f[kLanes];
+    a.v.store_aligned(f);
+    for (int i = 0; i < kLanes; ++i) f[i] = std::pow(f[i], b);
+    return LaneF(lanes::FB::load_aligned(f));
+}
 
 // The scalar helpers' rules, lane by lane (see primitives.h and compat_cpp.h).
 inline LaneF fmax(LaneF a, LaneF b) { return crtSelect(a < b || a != a, b, a); }
@@ -130,7 +158,9 @@ inline LaneF crtClampSampleAxis(LaneF v, int size) {
 struct LaneF2 {
     LaneF x, y;
     LaneF2() = default;
+    explicit LaneF2(LaneF s) : x(s), y(s) {}
     LaneF2(LaneF x_, LaneF y_) : x(x_), y(y_) {}
+    LaneF2(float2 v) : x(v.x), y(v.y) {}  // a record vector in every lane
 };
 
 struct LaneF3 {
@@ -138,6 +168,7 @@ struct LaneF3 {
     LaneF3() = default;
     explicit LaneF3(LaneF s) : x(s), y(s), z(s) {}
     LaneF3(LaneF x_, LaneF y_, LaneF z_) : x(x_), y(y_), z(z_) {}
+    LaneF3(float3 v) : x(v.x), y(v.y), z(v.z) {}  // a record vector in every lane
 };
 
 struct LaneF4 {
@@ -166,22 +197,43 @@ struct LaneF4 {
     inline V& operator*=(V& a, LaneF s) { return a = a * s; }                \
     inline V crtMix(V a, V b, LaneF t) { return a + (b - a) * t; }
 
+#define OSTREL_LANE_EACH2(a, op, b) (a).x op (b).x, (a).y op (b).y
 #define OSTREL_LANE_EACH3(a, op, b) (a).x op (b).x, (a).y op (b).y, (a).z op (b).z
 #define OSTREL_LANE_EACH4(a, op, b) \
     (a).x op (b).x, (a).y op (b).y, (a).z op (b).z, (a).w op (b).w
 
+OSTREL_LANE_VEC_OPS(LaneF2, OSTREL_LANE_EACH2)
 OSTREL_LANE_VEC_OPS(LaneF3, OSTREL_LANE_EACH3)
 OSTREL_LANE_VEC_OPS(LaneF4, OSTREL_LANE_EACH4)
 
 #undef OSTREL_LANE_VEC_OPS
+#undef OSTREL_LANE_EACH2
 #undef OSTREL_LANE_EACH3
 #undef OSTREL_LANE_EACH4
 
 inline LaneF crtMix(LaneF a, LaneF b, LaneF t) { return a + (b - a) * t; }
 
+inline LaneF3 crtSelect(LaneMask c, LaneF3 a, LaneF3 b) {
+    return LaneF3(crtSelect(c, a.x, b.x), crtSelect(c, a.y, b.y), crtSelect(c, a.z, b.z));
+}
+
+// floor, then the conversion: NaN and out-of-range lanes give the most
+// negative int, as crtFloorToInt does.
+inline LaneI crtFloorToInt(LaneF v) { return crtIntOf(floor(v)); }
+
+// The C library's log2f in each lane: no vector version is proven to give
+// its bits.
+inline LaneF log2(LaneF v) {
+    alignas(64) float f[kLanes];
+    v.v.store_aligned(f);
+    for (int i = 0; i < kLanes; ++i) f[i] = std::log2(f[i]);
+    return LaneF(lanes::FB::load_aligned(f));
+}
+
 template <> struct Lanes<LaneF> {
     typedef LaneF F;
     typedef LaneI I;
+    typedef LaneMask B;
     typedef LaneF2 F2;
     typedef LaneF3 F3;
     typedef LaneF4 F4;
@@ -190,6 +242,12 @@ template <> struct Lanes<LaneI> : Lanes<LaneF> {};
 template <> struct Lanes<LaneF2> : Lanes<LaneF> {};
 template <> struct Lanes<LaneF3> : Lanes<LaneF> {};
 template <> struct Lanes<LaneF4> : Lanes<LaneF> {};
+template <> struct Lanes<LaneU> : Lanes<LaneF> {};
+
+// hashU and hash01 (primitives.h) in each lane.
+inline LaneU hashU(LaneU x) { return crtHashSteps(x); }
+inline LaneF hash01(LaneU x) { return crtHash01Of(x); }
+
 
 // Lane i = 4j + k (128-bit block j, element k) holds pixel k * kLanes / 4 + j
 // of a run of kLanes pixels: where the 4 x 4 transposes of loadRun put it.
@@ -292,13 +350,9 @@ CRT_HOT_INLINE LaneF4 loadPx(const float* img, LaneI x, LaneI y, int w) {
         return loadRun(row + PxIndex(xs[0]) * 4);
 #if OSTREL_LANES_PERMUTE
     if (oneRow && w >= kLanes) {
-        std::int32_t lo = xs[0], hi = xs[0];
-        for (int i = 1; i < kLanes; ++i) {
-            lo = xs[i] < lo ? xs[i] : lo;
-            hi = xs[i] > hi ? xs[i] : hi;
-        }
-        const std::int32_t start = lo + kLanes > w ? w - kLanes : lo;
-        if (hi - start < kLanes) {
+        // Lane 0 holds the run's first pixel: where rising positions start.
+        const std::int32_t start = xs[0] > w - kLanes ? w - kLanes : xs[0];
+        if (xsimd::all(x.v >= lanes::IB(start)) && xsimd::all(x.v < lanes::IB(start + kLanes))) {
             // Pixel start + d sits in lane 4 * (d % (kLanes / 4)) + d / (kLanes / 4).
             constexpr int quarter = kLanes / 4;
             constexpr int shift = quarter == 2 ? 1 : 2;
@@ -323,8 +377,8 @@ inline void applyPost(LaneF3& rgb, LaneF& a, const CRTParams& p, LaneU ix, LaneU
     const bool outOn = !(p.transOut <= 0 || p.transOutProg >= 0.999f);
     if (!overlayOn && !inOn && !outOn) return;
     alignas(64) float ch[4][kLanes];
-    alignas(64) std::int32_t xs[kLanes];
-    alignas(64) std::int32_t ys[kLanes];
+    alignas(64) std::uint32_t xs[kLanes];
+    alignas(64) std::uint32_t ys[kLanes];
     rgb.x.v.store_aligned(ch[0]);
     rgb.y.v.store_aligned(ch[1]);
     rgb.z.v.store_aligned(ch[2]);
@@ -333,7 +387,7 @@ inline void applyPost(LaneF3& rgb, LaneF& a, const CRTParams& p, LaneU ix, LaneU
     iy.v.store_aligned(ys);
     for (int i = 0; i < kLanes; ++i) {
         float3 c(ch[0][i], ch[1][i], ch[2][i]);
-        applyPost(c, ch[3][i], p, uint(xs[i]), uint(ys[i]), w, h);
+        applyPost(c, ch[3][i], p, xs[i], ys[i], w, h);
         ch[0][i] = c.x;
         ch[1][i] = c.y;
         ch[2][i] = c.z;

@@ -6,28 +6,60 @@
 #include "simd/Lanes.h"
 
 #include "CpuPaths.h"
+#include "shared/camera.h"
 #include "shared/glow.h"
+#include "shared/mainPass.h"
 
 CRT_MATHS_BEGIN
+
+// Level l of each lane (0..5): every level some lane needs, sampled for all
+// lanes and kept where it is the lane's.
+inline LaneF3 sampleMipAt(const MipPyramid& mips, LaneI l, LaneF2 uv) {
+    const LaneF fl = crtFloatOf(l);
+    LaneF3 c(0.0f);
+    for (int level = 0; level < 6; ++level) {
+        const LaneMask here = fl == float(level);
+        if (!crtAny(here)) continue;
+        c = crtSelect(here, sampleMip(mips, level, uv), c);
+    }
+    return c;
+}
+
 namespace {
+
+// Row y of a w-wide image, batch by batch: batch(x) gives pixels x onwards.
+template <class Batch>
+inline void storeRow(float* out, int w, int y, Batch batch) {
+    float* row = out + PxIndex(y) * PxIndex(w) * 4;
+    for (int x = 0; x < w; x += kLanes) {
+        const LaneF4 c = batch(x);
+        float* px = row + PxIndex(x) * 4;
+        const int n = w - x;
+        if (n >= kLanes) {
+            storeRun(px, c);
+        } else {
+            alignas(64) float tail[4 * kLanes];
+            storeRun(tail, c);
+            for (int i = 0; i < 4 * n; ++i) px[i] = tail[i];
+        }
+    }
+}
 
 template <class Pixel>
 inline void forEachBatch(float* out, int w, int h, Pixel pixel) {
     const LaneI offsets = laneOffsets();
-    for (int y = 0; y < h; ++y) {
-        float* row = out + PxIndex(y) * PxIndex(w) * 4;
-        for (int x = 0; x < w; x += kLanes) {
-            const LaneF4 c = pixel(LaneI(x) + offsets, LaneI(y));
-            float* px = row + PxIndex(x) * 4;
-            const int n = w - x;
-            if (n >= kLanes) {
-                storeRun(px, c);
-            } else {
-                alignas(64) float tail[4 * kLanes];
-                storeRun(tail, c);
-                for (int i = 0; i < 4 * n; ++i) px[i] = tail[i];
-            }
-        }
+    for (int y = 0; y < h; ++y)
+        storeRow(out, w, y, [&](int x) { return pixel(LaneI(x) + offsets, LaneI(y)); });
+}
+
+void mainPassLanes(const CRTParams& p, const float* src, float* out) {
+    const ScreenFrame scr = makeScreenFrame(p);
+    const LaneI offsets = laneOffsets();
+    for (int y = 0; y < p.height; ++y) {
+        const MainPassLine line = makeMainPassLine(p, scr, y);
+        storeRow(out, p.width, y, [&](int x) {
+            return mainPassColor(p, scr, line, src, LaneI(x) + offsets, y);
+        });
     }
 }
 
@@ -61,8 +93,17 @@ void compositeGlowLanes(const CRTParams& p, const float* src, const float* base,
     });
 }
 
-const CpuPasses kPasses = {&extractGlowLanes, &blurHLanes, &blurVLanes, &downsampleLanes,
-                           &compositeGlowLanes};
+void cameraPassLanes(const CRTParams& p, const float* src, const float* const levels[6],
+                     const MipSizes& sizes, float* dst) {
+    const CameraRig rig = cameraRig(p);
+    const MipPyramid mips =
+        mipPyramid(levels[0], levels[1], levels[2], levels[3], levels[4], levels[5], sizes);
+    forEachBatch(dst, p.width, p.height,
+                 [&](LaneI x, LaneI y) { return cameraPass(p, rig, src, mips, x, y); });
+}
+
+const CpuPasses kPasses = {&mainPassLanes,   &extractGlowLanes,   &blurHLanes,     &blurVLanes,
+                           &downsampleLanes, &compositeGlowLanes, &cameraPassLanes};
 
 }  // namespace
 CRT_MATHS_END
