@@ -23,12 +23,8 @@ inline float glowTapStep(float glowRadius) { return fmax(0.5f, glowRadius); }
 // clamped, averaged as ((a + b) + c) + d.
 template <class I>
 inline typename Lanes<I>::F4 boxAverage2x2(CRT_DEVICE const float* img, I x, I y, int w, int h) {
-    typedef typename Lanes<I>::F4 F4;
-    F4 a = readPx(img, 2 * x, 2 * y, w, h);
-    F4 b = readPx(img, 2 * x + 1, 2 * y, w, h);
-    F4 c = readPx(img, 2 * x, 2 * y + 1, w, h);
-    F4 d = readPx(img, 2 * x + 1, 2 * y + 1, w, h);
-    return (((a + b) + c) + d) * 0.25f;
+    PxQuadOf<I> q = readPxQuad(img, 2 * x, 2 * y, w, h);
+    return (((q.a + q.b) + q.c) + q.d) * 0.25f;
 }
 
 // Pixel (x, y) of glow level 1 from the w x h base image: the highlights

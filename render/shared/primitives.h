@@ -118,6 +118,24 @@ CRT_HOT_INLINE typename Lanes<I>::F4 readPx(CRT_DEVICE const float* img, I x, I 
     return loadPx(img, x, y, w);
 }
 
+// The pixels (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), each read
+// clamped: the footprint of a bilinear sample and of a 2 x 2 box. The CPU's
+// batches overload it to load the rows their lanes share once.
+template <class I>
+struct PxQuadOf {
+    typename Lanes<I>::F4 a, b, c, d;
+};
+
+template <class I>
+CRT_HOT_INLINE PxQuadOf<I> readPxQuad(CRT_DEVICE const float* img, I x, I y, int w, int h) {
+    PxQuadOf<I> q;
+    q.a = readPx(img, x, y, w, h);
+    q.b = readPx(img, x + 1, y, w, h);
+    q.c = readPx(img, x, y + 1, w, h);
+    q.d = readPx(img, x + 1, y + 1, w, h);
+    return q;
+}
+
 // Bilinear sample at a position in pixel units, pixel (i, j) centred at
 // (i + 0.5, j + 0.5). Positions beyond an edge give the nearest edge pixels;
 // non-finite positions give an edge pixel too.
@@ -126,18 +144,14 @@ CRT_HOT_INLINE typename Lanes<V2>::F4 sampleBilinear(CRT_DEVICE const float* img
                                                      int h) {
     typedef typename Lanes<V2>::F F;
     typedef typename Lanes<V2>::I I;
-    typedef typename Lanes<V2>::F4 F4;
     F fx = crtClampSampleAxis(pos.x - 0.5f, w);
     F fy = crtClampSampleAxis(pos.y - 0.5f, h);
     I x0 = crtIntOf(floor(fx));
     I y0 = crtIntOf(floor(fy));
     F tx = fx - crtFloatOf(x0);
     F ty = fy - crtFloatOf(y0);
-    F4 a = readPx(img, x0, y0, w, h);
-    F4 b = readPx(img, x0 + 1, y0, w, h);
-    F4 c = readPx(img, x0, y0 + 1, w, h);
-    F4 d = readPx(img, x0 + 1, y0 + 1, w, h);
-    return crtMix(crtMix(a, b, tx), crtMix(c, d, tx), ty);
+    PxQuadOf<I> q = readPxQuad(img, x0, y0, w, h);
+    return crtMix(crtMix(q.a, q.b, tx), crtMix(q.c, q.d, tx), ty);
 }
 
 // Stores the pixel without clamping; callers write only inside the image.

@@ -149,7 +149,7 @@ inline LaneI crtMinI(LaneI a, LaneI b) { return crtSelect(b < a, b, a); }
 inline LaneI crtMaxI(LaneI a, LaneI b) { return crtSelect(a < b, b, a); }
 inline LaneF crtClamp(LaneF v, LaneF lo, LaneF hi) { return crtMin(crtMax(v, lo), hi); }
 inline LaneI crtClampI(LaneI v, LaneI lo, LaneI hi) { return crtMinI(crtMaxI(v, lo), hi); }
-inline LaneF crtClampSampleAxis(LaneF v, int size) {
+CRT_HOT_INLINE LaneF crtClampSampleAxis(LaneF v, int size) {
     LaneF hi = float(size);
     return crtSelect(!(v >= -1.0f), LaneF(-1.0f), crtSelect(v > hi, hi, v));
 }
@@ -299,15 +299,6 @@ inline void storeRun(float* px, LaneF4 c) {
 // loadRun expects that lane's pixel. Out of line, to keep the run path small.
 __attribute__((noinline)) inline LaneF4 loadScattered(const float* img, const std::int32_t* xs,
                                                      const std::int32_t* ys, int w) {
-    if constexpr (kLanes == 4) {
-        // A batch is one pixel wide: each pixel is one load, the transpose
-        // does the rest.
-        lanes::FB p[4];
-        for (int i = 0; i < 4; ++i)
-            p[i] = lanes::FB::load_unaligned(img + (PxIndex(ys[i]) * PxIndex(w) + PxIndex(xs[i])) * 4);
-        transpose4x4(p[0], p[1], p[2], p[3]);
-        return LaneF4(LaneF(p[0]), LaneF(p[1]), LaneF(p[2]), LaneF(p[3]));
-    }
     alignas(64) float run[4 * kLanes];
     for (int i = 0; i < kLanes; ++i) {
         const float* px = img + (PxIndex(ys[i]) * PxIndex(w) + PxIndex(xs[i])) * 4;
@@ -344,6 +335,15 @@ CRT_HOT_INLINE LaneF4 loadPx(const float* img, LaneI x, LaneI y, int w) {
     alignas(64) std::int32_t ys[kLanes];
     x.v.store_aligned(xs);
     y.v.store_aligned(ys);
+    if constexpr (kLanes == 4) {
+        // A batch one pixel per 128-bit lane: four loads and the transpose
+        // wherever the pixels are, as cheap as any test of where they are.
+        lanes::FB p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = lanes::FB::load_unaligned(img + (PxIndex(ys[i]) * PxIndex(w) + PxIndex(xs[i])) * 4);
+        transpose4x4(p[0], p[1], p[2], p[3]);
+        return LaneF4(LaneF(p[0]), LaneF(p[1]), LaneF(p[2]), LaneF(p[3]));
+    }
     const bool oneRow = xsimd::all(y.v == lanes::IB(ys[0]));
     const float* row = img + PxIndex(ys[0]) * PxIndex(w) * 4;
     if (oneRow && xsimd::all(x.v == (LaneI(xs[0]) + laneOffsets()).v))
@@ -365,6 +365,116 @@ CRT_HOT_INLINE LaneF4 loadPx(const float* img, LaneI x, LaneI y, int w) {
     }
 #endif
     return loadScattered(img, xs, ys, w);
+}
+
+#if OSTREL_LANES_PERMUTE
+// The smallest and the largest lane.
+#if defined(__AVX512F__)
+inline int laneMin(lanes::IB v) { return _mm512_reduce_min_epi32(v); }
+inline int laneMax(lanes::IB v) { return _mm512_reduce_max_epi32(v); }
+#else
+inline int laneMin(lanes::IB v) {
+    __m256i m = _mm256_min_epi32(v, _mm256_permute2x128_si256(v, v, 1));
+    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm256_cvtsi256_si32(m);
+}
+inline int laneMax(lanes::IB v) {
+    __m256i m = _mm256_max_epi32(v, _mm256_permute2x128_si256(v, v, 1));
+    m = _mm256_max_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm256_max_epi32(m, _mm256_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm256_cvtsi256_si32(m);
+}
+#endif
+
+// Two runs of one row side by side: pixels start .. start + 2 kLanes - 1.
+struct RowWindow {
+    LaneF4 lo, hi;
+};
+
+inline RowWindow loadWindow(const float* row, int start) {
+    return {loadRun(row + PxIndex(start) * 4), loadRun(row + PxIndex(start + kLanes) * 4)};
+}
+
+// Where pixel start + d of a window sits, as an index over its two runs:
+// lane 4 * (d % (kLanes / 4)) + d / (kLanes / 4) of run d / kLanes.
+inline lanes::IB windowIndex(lanes::IB d) {
+    constexpr int quarter = kLanes / 4;
+    constexpr int shift = quarter == 2 ? 1 : 2;
+    const lanes::IB q = d & lanes::IB(kLanes - 1);
+    return ((q & lanes::IB(quarter - 1)) << 2) | (q >> shift) | (d & lanes::IB(kLanes));
+}
+
+// Each lane's pixel out of a window, by its windowIndex.
+inline lanes::FB pickFromWindow(lanes::FB lo, lanes::FB hi, lanes::IB at) {
+#if defined(__AVX512F__)
+    return _mm512_permutex2var_ps(lo, at, hi);
+#else
+    // The permute reads the index's low three bits; bit 3 names the run.
+    const __m256 fromHi = _mm256_castsi256_ps(_mm256_slli_epi32(at, 28));
+    return _mm256_blendv_ps(permuteLanes(lo, at), permuteLanes(hi, at), fromHi);
+#endif
+}
+
+inline LaneF4 pickFromWindow(const RowWindow& win, lanes::IB at) {
+    return LaneF4(LaneF(pickFromWindow(win.lo.x.v, win.hi.x.v, at)),
+                  LaneF(pickFromWindow(win.lo.y.v, win.hi.y.v, at)),
+                  LaneF(pickFromWindow(win.lo.z.v, win.hi.z.v, at)),
+                  LaneF(pickFromWindow(win.lo.w.v, win.hi.w.v, at)));
+}
+
+// Each lane's pixel out of the window of its row: rows[r] holds row
+// first + r, of which the lanes use at most `rows` from the first.
+inline LaneF4 pickFromRows(const RowWindow* wins, int rows, lanes::IB row, lanes::IB at) {
+    LaneF4 c = pickFromWindow(wins[0], at);
+    for (int r = 1; r < rows; ++r) {
+        const LaneMask m = {xsimd::to_float(row) == lanes::FB(float(r))};
+        if (!crtAny(m)) continue;
+        const LaneF4 o = pickFromWindow(wins[r], at);
+        c = LaneF4(crtSelect(m, o.x, c.x), crtSelect(m, o.y, c.y), crtSelect(m, o.z, c.z),
+                   crtSelect(m, o.w, c.w));
+    }
+    return c;
+}
+#endif
+
+// The lane overload of readPxQuad (primitives.h). Lanes whose four pixels
+// lie within two runs of at most three rows, the common case of every
+// bilinear read and box halving that is not a plain run, load each of those
+// rows once and pick every lane's pixels out of them by permutes.
+CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, int w, int h) {
+    const LaneI x0 = crtClampI(x, 0, w - 1), x1 = crtClampI(x + 1, 0, w - 1);
+    const LaneI y0 = crtClampI(y, 0, h - 1), y1 = crtClampI(y + 1, 0, h - 1);
+#if OSTREL_LANES_PERMUTE
+    if (w >= 2 * kLanes) {
+        const int left = laneMin(x0.v);
+        const int top = laneMin(y0.v);
+        const int rows = laneMax(y1.v) - top + 1;
+        // x itself, not its clamp, must be the run, or x1 is not x0 + 1.
+        const bool oneRun = xsimd::all(x.v == (LaneI(left) + laneOffsets()).v) &&
+                            left + kLanes < w;
+        if (oneRun && xsimd::all(y0.v == lanes::IB(top)) &&
+            xsimd::all(y1.v == lanes::IB(top + 1))) {
+            // A plain run on two rows: four loads, no permutes.
+            const float* r0 = img + PxIndex(top) * PxIndex(w) * 4 + PxIndex(left) * 4;
+            const float* r1 = r0 + PxIndex(w) * 4;
+            return {loadRun(r0), loadRun(r0 + 4), loadRun(r1), loadRun(r1 + 4)};
+        }
+        if (rows <= 3 && laneMax(x1.v) - left < 2 * kLanes) {
+            const int start = left < w - 2 * kLanes ? left : w - 2 * kLanes;
+            RowWindow wins[3];
+            for (int r = 0; r < rows; ++r)
+                wins[r] = loadWindow(img + PxIndex(top + r) * PxIndex(w) * 4, start);
+            const lanes::IB at0 = windowIndex(x0.v - lanes::IB(start));
+            const lanes::IB at1 = windowIndex(x1.v - lanes::IB(start));
+            const lanes::IB row0 = y0.v - lanes::IB(top), row1 = y1.v - lanes::IB(top);
+            return {pickFromRows(wins, rows, row0, at0), pickFromRows(wins, rows, row0, at1),
+                    pickFromRows(wins, rows, row1, at0), pickFromRows(wins, rows, row1, at1)};
+        }
+    }
+#endif
+    return {loadPx(img, x0, y0, w), loadPx(img, x1, y0, w), loadPx(img, x0, y1, w),
+            loadPx(img, x1, y1, w)};
 }
 
 // The post stage on a batch: nothing when the record leaves it inactive
