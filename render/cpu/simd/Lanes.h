@@ -262,7 +262,7 @@ CRT_HOT_INLINE LaneI laneOffsets() { return LaneI(lanes::IB::load_aligned(kLaneO
 
 // Transposes four 4 x 4 blocks within each 128-bit block: four batches of
 // interleaved RGBA pixels become the r, g, b and a batches, and back.
-inline void transpose4x4(lanes::FB& a, lanes::FB& b, lanes::FB& c, lanes::FB& d) {
+CRT_HOT_INLINE void transpose4x4(lanes::FB& a, lanes::FB& b, lanes::FB& c, lanes::FB& d) {
     using lanes::DB;
     using lanes::FB;
     DB t0 = xsimd::bitwise_cast<DB>(xsimd::zip_lo(a, b));
@@ -276,7 +276,7 @@ inline void transpose4x4(lanes::FB& a, lanes::FB& b, lanes::FB& c, lanes::FB& d)
 }
 
 // The kLanes pixels starting at px (packed RGBA), in lane order.
-inline LaneF4 loadRun(const float* px) {
+CRT_HOT_INLINE LaneF4 loadRun(const float* px) {
     lanes::FB a = lanes::FB::load_unaligned(px);
     lanes::FB b = lanes::FB::load_unaligned(px + kLanes);
     lanes::FB c = lanes::FB::load_unaligned(px + 2 * kLanes);
@@ -286,7 +286,7 @@ inline LaneF4 loadRun(const float* px) {
 }
 
 // Stores the lanes as kLanes packed RGBA pixels starting at px.
-inline void storeRun(float* px, LaneF4 c) {
+CRT_HOT_INLINE void storeRun(float* px, LaneF4 c) {
     lanes::FB a = c.x.v, b = c.y.v, d = c.z.v, e = c.w.v;
     transpose4x4(a, b, d, e);
     a.store_unaligned(px);
@@ -387,18 +387,24 @@ inline int laneMax(lanes::IB v) {
 }
 #endif
 
-// Two runs of one row side by side: pixels start .. start + 2 kLanes - 1.
+// One run of a row, or two side by side: pixels start .. start + kLanes - 1,
+// or start .. start + 2 kLanes - 1.
+template <bool Wide>
 struct RowWindow {
     LaneF4 lo, hi;
 };
 
-inline RowWindow loadWindow(const float* row, int start) {
-    return {loadRun(row + PxIndex(start) * 4), loadRun(row + PxIndex(start + kLanes) * 4)};
+template <bool Wide>
+CRT_HOT_INLINE RowWindow<Wide> loadWindow(const float* row, int start) {
+    RowWindow<Wide> win;
+    win.lo = loadRun(row + PxIndex(start) * 4);
+    if (Wide) win.hi = loadRun(row + PxIndex(start + kLanes) * 4);
+    return win;
 }
 
-// Where pixel start + d of a window sits, as an index over its two runs:
+// Where pixel start + d of a window sits, as an index over its runs:
 // lane 4 * (d % (kLanes / 4)) + d / (kLanes / 4) of run d / kLanes.
-inline lanes::IB windowIndex(lanes::IB d) {
+CRT_HOT_INLINE lanes::IB windowIndex(lanes::IB d) {
     constexpr int quarter = kLanes / 4;
     constexpr int shift = quarter == 2 ? 1 : 2;
     const lanes::IB q = d & lanes::IB(kLanes - 1);
@@ -406,7 +412,9 @@ inline lanes::IB windowIndex(lanes::IB d) {
 }
 
 // Each lane's pixel out of a window, by its windowIndex.
-inline lanes::FB pickFromWindow(lanes::FB lo, lanes::FB hi, lanes::IB at) {
+template <bool Wide>
+CRT_HOT_INLINE lanes::FB pickFromWindow(lanes::FB lo, lanes::FB hi, lanes::IB at) {
+    if (!Wide) return permuteLanes(lo, at);
 #if defined(__AVX512F__)
     return _mm512_permutex2var_ps(lo, at, hi);
 #else
@@ -416,16 +424,19 @@ inline lanes::FB pickFromWindow(lanes::FB lo, lanes::FB hi, lanes::IB at) {
 #endif
 }
 
-inline LaneF4 pickFromWindow(const RowWindow& win, lanes::IB at) {
-    return LaneF4(LaneF(pickFromWindow(win.lo.x.v, win.hi.x.v, at)),
-                  LaneF(pickFromWindow(win.lo.y.v, win.hi.y.v, at)),
-                  LaneF(pickFromWindow(win.lo.z.v, win.hi.z.v, at)),
-                  LaneF(pickFromWindow(win.lo.w.v, win.hi.w.v, at)));
+template <bool Wide>
+CRT_HOT_INLINE LaneF4 pickFromWindow(const RowWindow<Wide>& win, lanes::IB at) {
+    return LaneF4(LaneF(pickFromWindow<Wide>(win.lo.x.v, win.hi.x.v, at)),
+                  LaneF(pickFromWindow<Wide>(win.lo.y.v, win.hi.y.v, at)),
+                  LaneF(pickFromWindow<Wide>(win.lo.z.v, win.hi.z.v, at)),
+                  LaneF(pickFromWindow<Wide>(win.lo.w.v, win.hi.w.v, at)));
 }
 
-// Each lane's pixel out of the window of its row: rows[r] holds row
-// first + r, of which the lanes use at most `rows` from the first.
-inline LaneF4 pickFromRows(const RowWindow* wins, int rows, lanes::IB row, lanes::IB at) {
+// Each lane's pixel out of the window of its row: wins[r] holds the r-th
+// of the `rows` rows the lanes use.
+template <bool Wide>
+CRT_HOT_INLINE LaneF4 pickFromRows(const RowWindow<Wide>* wins, int rows, lanes::IB row,
+                                   lanes::IB at) {
     LaneF4 c = pickFromWindow(wins[0], at);
     for (int r = 1; r < rows; ++r) {
         const LaneMask m = {xsimd::to_float(row) == lanes::FB(float(r))};
@@ -436,20 +447,36 @@ inline LaneF4 pickFromRows(const RowWindow* wins, int rows, lanes::IB row, lanes
     }
     return c;
 }
+
+// The quad of every lane out of windows of rows top .. top + rows - 1
+// starting at pixel start.
+template <bool Wide>
+CRT_HOT_INLINE PxQuadOf<LaneI> quadFromRows(const float* img, int w, int top, int rows,
+                                            int start, LaneI x0, LaneI x1, LaneI y0, LaneI y1) {
+    RowWindow<Wide> wins[3];
+    for (int r = 0; r < rows; ++r)
+        wins[r] = loadWindow<Wide>(img + PxIndex(top + r) * PxIndex(w) * 4, start);
+    const lanes::IB at0 = windowIndex(x0.v - lanes::IB(start));
+    const lanes::IB at1 = windowIndex(x1.v - lanes::IB(start));
+    const lanes::IB row0 = y0.v - lanes::IB(top), row1 = y1.v - lanes::IB(top);
+    return {pickFromRows(wins, rows, row0, at0), pickFromRows(wins, rows, row0, at1),
+            pickFromRows(wins, rows, row1, at0), pickFromRows(wins, rows, row1, at1)};
+}
 #endif
 
 // The lane overload of readPxQuad (primitives.h). Lanes whose four pixels
-// lie within two runs of at most three rows, the common case of every
-// bilinear read and box halving that is not a plain run, load each of those
-// rows once and pick every lane's pixels out of them by permutes.
+// lie within one run, or two, of at most three rows (the common case of
+// every bilinear read and box halving that is not a plain run) load each of
+// those rows once and pick every lane's pixels out of them by permutes.
 CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, int w, int h) {
     const LaneI x0 = crtClampI(x, 0, w - 1), x1 = crtClampI(x + 1, 0, w - 1);
     const LaneI y0 = crtClampI(y, 0, h - 1), y1 = crtClampI(y + 1, 0, h - 1);
 #if OSTREL_LANES_PERMUTE
-    if (w >= 2 * kLanes) {
+    if (w >= kLanes) {
         const int left = laneMin(x0.v);
         const int top = laneMin(y0.v);
         const int rows = laneMax(y1.v) - top + 1;
+        const int span = laneMax(x1.v) - left + 1;
         // x itself, not its clamp, must be the run, or x1 is not x0 + 1.
         const bool oneRun = xsimd::all(x.v == (LaneI(left) + laneOffsets()).v) &&
                             left + kLanes < w;
@@ -460,16 +487,13 @@ CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, in
             const float* r1 = r0 + PxIndex(w) * 4;
             return {loadRun(r0), loadRun(r0 + 4), loadRun(r1), loadRun(r1 + 4)};
         }
-        if (rows <= 3 && laneMax(x1.v) - left < 2 * kLanes) {
+        if (rows <= 3 && span <= kLanes) {
+            const int start = left < w - kLanes ? left : w - kLanes;
+            return quadFromRows<false>(img, w, top, rows, start, x0, x1, y0, y1);
+        }
+        if (rows <= 3 && span <= 2 * kLanes && w >= 2 * kLanes) {
             const int start = left < w - 2 * kLanes ? left : w - 2 * kLanes;
-            RowWindow wins[3];
-            for (int r = 0; r < rows; ++r)
-                wins[r] = loadWindow(img + PxIndex(top + r) * PxIndex(w) * 4, start);
-            const lanes::IB at0 = windowIndex(x0.v - lanes::IB(start));
-            const lanes::IB at1 = windowIndex(x1.v - lanes::IB(start));
-            const lanes::IB row0 = y0.v - lanes::IB(top), row1 = y1.v - lanes::IB(top);
-            return {pickFromRows(wins, rows, row0, at0), pickFromRows(wins, rows, row0, at1),
-                    pickFromRows(wins, rows, row1, at0), pickFromRows(wins, rows, row1, at1)};
+            return quadFromRows<true>(img, w, top, rows, start, x0, x1, y0, y1);
         }
     }
 #endif
