@@ -367,6 +367,17 @@ CRT_HOT_INLINE LaneF4 loadPx(const float* img, LaneI x, LaneI y, int w) {
     return loadScattered(img, xs, ys, w);
 }
 
+// The value of lane 0.
+CRT_HOT_INLINE int firstLane(lanes::IB v) {
+#if defined(__AVX512F__)
+    return _mm_cvtsi128_si32(_mm512_castsi512_si128(v));
+#elif defined(__AVX2__)
+    return _mm_cvtsi128_si32(_mm256_castsi256_si128(v));
+#else
+    return _mm_cvtsi128_si32(v);
+#endif
+}
+
 #if OSTREL_LANES_PERMUTE
 // The smallest and the largest lane.
 #if defined(__AVX512F__)
@@ -469,6 +480,17 @@ CRT_HOT_INLINE PxQuadOf<LaneI> quadFromRows(const float* img, int w, int top, in
 // every bilinear read and box halving that is not a plain run) load each of
 // those rows once and pick every lane's pixels out of them by permutes.
 CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, int w, int h) {
+    {
+        // A plain run of pixels, none clamped, on two rows (lane 0 holds the
+        // run's first pixel): four loads, no permutes.
+        const int left = firstLane(x.v), top = firstLane(y.v);
+        if (left >= 0 && left + kLanes < w && top >= 0 && top + 1 < h &&
+            xsimd::all(x.v == (LaneI(left) + laneOffsets()).v) && xsimd::all(y.v == lanes::IB(top))) {
+            const float* r0 = img + (PxIndex(top) * PxIndex(w) + PxIndex(left)) * 4;
+            const float* r1 = r0 + PxIndex(w) * 4;
+            return {loadRun(r0), loadRun(r0 + 4), loadRun(r1), loadRun(r1 + 4)};
+        }
+    }
     const LaneI x0 = crtClampI(x, 0, w - 1), x1 = crtClampI(x + 1, 0, w - 1);
     const LaneI y0 = crtClampI(y, 0, h - 1), y1 = crtClampI(y + 1, 0, h - 1);
 #if OSTREL_LANES_PERMUTE
@@ -477,16 +499,6 @@ CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, in
         const int top = laneMin(y0.v);
         const int rows = laneMax(y1.v) - top + 1;
         const int span = laneMax(x1.v) - left + 1;
-        // x itself, not its clamp, must be the run, or x1 is not x0 + 1.
-        const bool oneRun = xsimd::all(x.v == (LaneI(left) + laneOffsets()).v) &&
-                            left + kLanes < w;
-        if (oneRun && xsimd::all(y0.v == lanes::IB(top)) &&
-            xsimd::all(y1.v == lanes::IB(top + 1))) {
-            // A plain run on two rows: four loads, no permutes.
-            const float* r0 = img + PxIndex(top) * PxIndex(w) * 4 + PxIndex(left) * 4;
-            const float* r1 = r0 + PxIndex(w) * 4;
-            return {loadRun(r0), loadRun(r0 + 4), loadRun(r1), loadRun(r1 + 4)};
-        }
         if (rows <= 3 && span <= kLanes) {
             const int start = left < w - kLanes ? left : w - kLanes;
             return quadFromRows<false>(img, w, top, rows, start, x0, x1, y0, y1);
