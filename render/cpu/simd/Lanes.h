@@ -495,8 +495,13 @@ CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, in
     const LaneI y0 = crtClampI(y, 0, h - 1), y1 = crtClampI(y + 1, 0, h - 1);
 #if OSTREL_LANES_PERMUTE
     if (w >= kLanes) {
-        const int left = laneMin(x0.v);
-        const int top = laneMin(y0.v);
+        // Positions rise along a batch, mostly: lane 0's pixel is the
+        // first guess of the leftmost and topmost, checked by two compares.
+        int left = firstLane(x0.v), top = firstLane(y0.v);
+        if (!xsimd::all(x0.v >= lanes::IB(left)) || !xsimd::all(y0.v >= lanes::IB(top))) {
+            left = laneMin(x0.v);
+            top = laneMin(y0.v);
+        }
         const int rows = laneMax(y1.v) - top + 1;
         const int span = laneMax(x1.v) - left + 1;
         if (rows <= 3 && span <= kLanes) {
