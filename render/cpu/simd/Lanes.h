@@ -295,6 +295,34 @@ CRT_HOT_INLINE void storeRun(float* px, LaneF4 c) {
     e.store_unaligned(px + 3 * kLanes);
 }
 
+// storeRun with stores that bypass the caches, for px on a whole batch of
+// 64-byte lines: a full-frame image written once is not read back soon
+// enough for the lines to still be there, and the caches need not fetch them
+// first. The pass ends with streamFence.
+CRT_HOT_INLINE void streamRun(float* px, LaneF4 c) {
+    lanes::FB a = c.x.v, b = c.y.v, d = c.z.v, e = c.w.v;
+    transpose4x4(a, b, d, e);
+#if defined(__AVX512F__)
+    _mm512_stream_ps(px, a);
+    _mm512_stream_ps(px + kLanes, b);
+    _mm512_stream_ps(px + 2 * kLanes, d);
+    _mm512_stream_ps(px + 3 * kLanes, e);
+#elif defined(__AVX2__)
+    _mm256_stream_ps(px, a);
+    _mm256_stream_ps(px + kLanes, b);
+    _mm256_stream_ps(px + 2 * kLanes, d);
+    _mm256_stream_ps(px + 3 * kLanes, e);
+#else
+    _mm_stream_ps(px, a);
+    _mm_stream_ps(px + kLanes, b);
+    _mm_stream_ps(px + 2 * kLanes, d);
+    _mm_stream_ps(px + 3 * kLanes, e);
+#endif
+}
+
+// Orders the streamed stores before whatever follows, on any thread.
+inline void streamFence() { _mm_sfence(); }
+
 // Lanes whose pixels are not one run: each pixel is copied to where
 // loadRun expects that lane's pixel. Out of line, to keep the run path small.
 __attribute__((noinline)) inline LaneF4 loadScattered(const float* img, const std::int32_t* xs,

@@ -5,6 +5,8 @@
 // not stored, so a row tail and a 1 x 1 frame take the same code.
 #include "simd/Lanes.h"
 
+#include <cstdint>
+
 #include "CpuPaths.h"
 #include "shared/camera.h"
 #include "shared/glow.h"
@@ -27,16 +29,26 @@ inline LaneF3 sampleMipAt(const MipPyramid& mips, LaneI l, LaneF2 uv) {
 
 namespace {
 
+// How a pass stores its output: through the caches (an image read back
+// soon, like a glow level), or past them (a full frame).
+enum class Store { Cached, Streamed };
+
 // Row y of a w-wide image, batch by batch: batch(x) gives pixels x onwards.
 template <class Batch>
-inline void storeRow(float* out, int w, int y, Batch batch) {
+inline void storeRow(float* out, int w, int y, Store store, Batch batch) {
     float* row = out + PxIndex(y) * PxIndex(w) * 4;
+    // Streamed stores take whole aligned lines, which a row has when it
+    // starts on one (a batch is a whole number of lines).
+    const bool stream = store == Store::Streamed && (reinterpret_cast<std::uintptr_t>(row) & 63) == 0;
     for (int x = 0; x < w; x += kLanes) {
         const LaneF4 c = batch(x);
         float* px = row + PxIndex(x) * 4;
         const int n = w - x;
         if (n >= kLanes) {
-            storeRun(px, c);
+            if (stream)
+                streamRun(px, c);
+            else
+                storeRun(px, c);
         } else {
             alignas(64) float tail[4 * kLanes];
             storeRun(tail, c);
@@ -46,10 +58,11 @@ inline void storeRow(float* out, int w, int y, Batch batch) {
 }
 
 template <class Pixel>
-inline void forEachBatch(float* out, int w, int h, Pixel pixel) {
+inline void forEachBatch(float* out, int w, int h, Store store, Pixel pixel) {
     const LaneI offsets = laneOffsets();
     for (int y = 0; y < h; ++y)
-        storeRow(out, w, y, [&](int x) { return pixel(LaneI(x) + offsets, LaneI(y)); });
+        storeRow(out, w, y, store, [&](int x) { return pixel(LaneI(x) + offsets, LaneI(y)); });
+    if (store == Store::Streamed) streamFence();
 }
 
 void mainPassLanes(const CRTParams& p, const float* src, float* out) {
@@ -57,38 +70,39 @@ void mainPassLanes(const CRTParams& p, const float* src, float* out) {
     const LaneI offsets = laneOffsets();
     for (int y = 0; y < p.height; ++y) {
         const MainPassLine line = makeMainPassLine(p, scr, y);
-        storeRow(out, p.width, y, [&](int x) {
+        storeRow(out, p.width, y, Store::Streamed, [&](int x) {
             return mainPassColor(p, scr, line, src, LaneI(x) + offsets, y);
         });
     }
+    streamFence();
 }
 
 void extractGlowLanes(const CRTParams& p, const float* base, float* level, int w, int h) {
-    forEachBatch(level, w, h, [&](LaneI x, LaneI y) {
+    forEachBatch(level, w, h, Store::Cached, [&](LaneI x, LaneI y) {
         return glowExtract(base, x, y, p.width, p.height, p.glowThreshold);
     });
 }
 
 void blurHLanes(const float* in, float* out, int width, int height, float step) {
-    forEachBatch(out, width, height,
+    forEachBatch(out, width, height, Store::Cached,
                  [&](LaneI x, LaneI y) { return glowBlurH(in, x, y, width, height, step); });
 }
 
 void blurVLanes(const float* in, float* out, int width, int height, float step) {
-    forEachBatch(out, width, height,
+    forEachBatch(out, width, height, Store::Cached,
                  [&](LaneI x, LaneI y) { return glowBlurV(in, x, y, width, height, step); });
 }
 
 void downsampleLanes(const float* in, int inWidth, int inHeight, float* out, int outWidth,
                      int outHeight) {
-    forEachBatch(out, outWidth, outHeight,
+    forEachBatch(out, outWidth, outHeight, Store::Cached,
                  [&](LaneI x, LaneI y) { return glowDown(in, x, y, inWidth, inHeight); });
 }
 
 void compositeGlowLanes(const CRTParams& p, const float* src, const float* base, const float* l1,
                         const BlurParams& b1, const float* l2, const BlurParams& b2,
                         const float* l3, const BlurParams& b3, float* out) {
-    forEachBatch(out, p.width, p.height, [&](LaneI x, LaneI y) {
+    forEachBatch(out, p.width, p.height, Store::Streamed, [&](LaneI x, LaneI y) {
         return glowComposite(p, src, base, l1, b1, l2, b2, l3, b3, x, y);
     });
 }
@@ -98,7 +112,7 @@ void cameraPassLanes(const CRTParams& p, const float* src, const float* const le
     const CameraRig rig = cameraRig(p);
     const MipPyramid mips =
         mipPyramid(levels[0], levels[1], levels[2], levels[3], levels[4], levels[5], sizes);
-    forEachBatch(dst, p.width, p.height,
+    forEachBatch(dst, p.width, p.height, Store::Streamed,
                  [&](LaneI x, LaneI y) { return cameraPass(p, rig, src, mips, x, y); });
 }
 
