@@ -426,6 +426,10 @@ inline int laneMax(lanes::IB v) {
 }
 #endif
 
+// The most rows one quad read loads windows of: a batch along a row of a
+// strongly bulged frame's corner crosses up to five source rows.
+constexpr int kMaxWindowRows = 6;
+
 // One run of a row, or two side by side: pixels start .. start + kLanes - 1,
 // or start .. start + 2 kLanes - 1.
 template <bool Wide>
@@ -492,7 +496,7 @@ CRT_HOT_INLINE LaneF4 pickFromRows(const RowWindow<Wide>* wins, int rows, lanes:
 template <bool Wide>
 CRT_HOT_INLINE PxQuadOf<LaneI> quadFromRows(const float* img, int w, int top, int rows,
                                             int start, LaneI x0, LaneI x1, LaneI y0, LaneI y1) {
-    RowWindow<Wide> wins[3];
+    RowWindow<Wide> wins[kMaxWindowRows];
     for (int r = 0; r < rows; ++r)
         wins[r] = loadWindow<Wide>(img + PxIndex(top + r) * PxIndex(w) * 4, start);
     const lanes::IB at0 = windowIndex(x0.v - lanes::IB(start));
@@ -504,7 +508,7 @@ CRT_HOT_INLINE PxQuadOf<LaneI> quadFromRows(const float* img, int w, int top, in
 #endif
 
 // The lane overload of readPxQuad (primitives.h). Lanes whose four pixels
-// lie within one run, or two, of at most three rows (the common case of
+// lie within one run, or two, of a few rows (the common case of
 // every bilinear read and box halving that is not a plain run) load each of
 // those rows once and pick every lane's pixels out of them by permutes.
 CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, int w, int h) {
@@ -532,11 +536,11 @@ CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, in
         }
         const int rows = laneMax(y1.v) - top + 1;
         const int span = laneMax(x1.v) - left + 1;
-        if (rows <= 3 && span <= kLanes) {
+        if (rows <= kMaxWindowRows && span <= kLanes) {
             const int start = left < w - kLanes ? left : w - kLanes;
             return quadFromRows<false>(img, w, top, rows, start, x0, x1, y0, y1);
         }
-        if (rows <= 3 && span <= 2 * kLanes && w >= 2 * kLanes) {
+        if (rows <= kMaxWindowRows && span <= 2 * kLanes && w >= 2 * kLanes) {
             const int start = left < w - 2 * kLanes ? left : w - 2 * kLanes;
             return quadFromRows<true>(img, w, top, rows, start, x0, x1, y0, y1);
         }
