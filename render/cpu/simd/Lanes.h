@@ -507,6 +507,43 @@ CRT_HOT_INLINE PxQuadOf<LaneI> quadFromRows(const float* img, int w, int top, in
 }
 #endif
 
+// The run one pixel to the right of run, whose pixel after its last is at
+// next: each lane takes its right neighbour's pixel, the last lane next's.
+// One permute and one broadcast per channel, against a transpose's two
+// shuffles.
+#if OSTREL_LANES_PERMUTE
+struct RunShiftTable {
+    alignas(64) std::int32_t at[kLanes];
+    constexpr RunShiftTable() : at() {
+        constexpr int quarter = kLanes / 4;
+        for (int i = 0; i < kLanes; ++i) {
+            const int d = kLaneOffsets.at[i] + 1;  // the pixel lane i takes
+            at[i] = d < kLanes ? 4 * (d % quarter) + d / quarter : kLanes;
+        }
+    }
+};
+constexpr RunShiftTable kRunShift;
+
+CRT_HOT_INLINE lanes::FB runOneOn(lanes::FB run, const float* next) {
+    const lanes::IB at = lanes::IB::load_aligned(kRunShift.at);
+    const lanes::FB after(*next);
+#if defined(__AVX512F__)
+    return _mm512_permutex2var_ps(run, at, after);
+#else
+    // Only the last lane takes the pixel after the run.
+    const __m256 last = _mm256_castsi256_ps(_mm256_slli_epi32(at, 28));
+    return _mm256_blendv_ps(permuteLanes(run, at), after, last);
+#endif
+}
+
+CRT_HOT_INLINE LaneF4 runOneOn(LaneF4 run, const float* next) {
+    return LaneF4(LaneF(runOneOn(run.x.v, next)), LaneF(runOneOn(run.y.v, next + 1)),
+                  LaneF(runOneOn(run.z.v, next + 2)), LaneF(runOneOn(run.w.v, next + 3)));
+}
+#else
+CRT_HOT_INLINE LaneF4 runOneOn(LaneF4, const float* next) { return loadRun(next - 4 * (kLanes - 1)); }
+#endif
+
 // The lane overload of readPxQuad (primitives.h). Lanes whose four pixels
 // lie within one run, or two, of a few rows (the common case of
 // every bilinear read and box halving that is not a plain run) load each of
@@ -514,13 +551,15 @@ CRT_HOT_INLINE PxQuadOf<LaneI> quadFromRows(const float* img, int w, int top, in
 CRT_HOT_INLINE PxQuadOf<LaneI> readPxQuad(const float* img, LaneI x, LaneI y, int w, int h) {
     {
         // A plain run of pixels, none clamped, on two rows (lane 0 holds the
-        // run's first pixel): four loads, no permutes.
+        // run's first pixel): a run per row, and the run one pixel on made
+        // from it and the pixel after it.
         const int left = firstLane(x.v), top = firstLane(y.v);
         if (left >= 0 && left + kLanes < w && top >= 0 && top + 1 < h &&
             xsimd::all(x.v == (LaneI(left) + laneOffsets()).v) && xsimd::all(y.v == lanes::IB(top))) {
             const float* r0 = img + (PxIndex(top) * PxIndex(w) + PxIndex(left)) * 4;
             const float* r1 = r0 + PxIndex(w) * 4;
-            return {loadRun(r0), loadRun(r0 + 4), loadRun(r1), loadRun(r1 + 4)};
+            const LaneF4 a = loadRun(r0), c = loadRun(r1);
+            return {a, runOneOn(a, r0 + 4 * kLanes), c, runOneOn(c, r1 + 4 * kLanes)};
         }
     }
     const LaneI x0 = crtClampI(x, 0, w - 1), x1 = crtClampI(x + 1, 0, w - 1);
