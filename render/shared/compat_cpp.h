@@ -33,8 +33,14 @@
 #define CRT_THREAD_POSITION
 
 // For the few helpers of the innermost loops, which the compiler's size
-// limits would otherwise leave as calls.
+// limits would otherwise leave as calls. Not under a sanitizer: forced into
+// every call site, the instrumented batch passes take the compiler tens of
+// minutes, and where a helper is inlined changes no result.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CRT_HOT_INLINE inline
+#else
 #define CRT_HOT_INLINE inline __attribute__((always_inline))
+#endif
 
 CRT_MATHS_BEGIN
 
