@@ -1,6 +1,5 @@
 #include "ScratchImage.h"
 
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -23,25 +22,12 @@ namespace {
 #if OSTREL_SCRATCH_PAGES
 // Below this a heap block, cleared, is as cheap as mapping pages.
 constexpr std::size_t kMapFrom = std::size_t(1) << 20;
-// The huge page size of x86-64 and AArch64 Linux.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-// Zeroed pages of at least bytes, the returned px_ aligned to a huge page.
-// The mapping is bytes + kHugePage long, so the aligned start always fits.
-float* mapZeroedPages(std::size_t bytes, void*& block, std::size_t& blockBytes) {
-    const std::size_t length = bytes + kHugePage;
-    void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// Zeroed pages holding bytes.
+float* mapZeroedPages(std::size_t bytes) {
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) throw std::bad_alloc();
-    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(m) + kHugePage - 1) &
-                              ~std::uintptr_t(kHugePage - 1);
-#ifdef MADV_HUGEPAGE
-    // Only a hint: without transparent huge pages the mapping works as is.
-    madvise(reinterpret_cast<void*>(at),
-            (bytes + kHugePage - 1) & ~(kHugePage - 1), MADV_HUGEPAGE);
-#endif
-    block = m;
-    blockBytes = length;
-    return reinterpret_cast<float*>(at);
+    return static_cast<float*>(m);
 }
 #endif
 
@@ -52,31 +38,30 @@ ScratchImage::ScratchImage(int width, int height) : width_(width), height_(heigh
     const std::size_t bytes = count * sizeof(float);
 #if OSTREL_SCRATCH_PAGES
     if (bytes >= kMapFrom) {
-        px_ = mapZeroedPages(bytes, block_, blockBytes_);
+        px_ = mapZeroedPages(bytes);
+        mappedBytes_ = bytes;
         return;
     }
 #endif
-    block_ = ::operator new(bytes);
-    px_ = static_cast<float*>(block_);
+    px_ = static_cast<float*>(::operator new(bytes));
     std::memset(px_, 0, bytes);
 }
 
 ScratchImage::~ScratchImage() {
 #if OSTREL_SCRATCH_PAGES
-    if (blockBytes_ != 0) {
-        munmap(block_, blockBytes_);
+    if (mappedBytes_ != 0) {
+        munmap(px_, mappedBytes_);
         return;
     }
 #endif
-    ::operator delete(block_);
+    ::operator delete(px_);
 }
 
 void ScratchImage::swap(ScratchImage& other) noexcept {
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
     std::swap(px_, other.px_);
-    std::swap(block_, other.block_);
-    std::swap(blockBytes_, other.blockBytes_);
+    std::swap(mappedBytes_, other.mappedBytes_);
 }
 
 }  // namespace ostrel

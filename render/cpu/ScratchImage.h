@@ -3,9 +3,10 @@
 // the call).
 //
 // Large images take fresh pages straight from the system, which come zeroed,
-// instead of a heap block cleared by a pass of its own; where the system
-// offers it they ask for huge pages, so that a frame's first touch of its
-// scratch images faults a few hundred times rather than tens of thousands.
+// instead of a heap block cleared by a pass of its own. Not huge pages: they
+// fault less, but where the system hands freed huge pages back to a
+// hypervisor every frame pays for them afresh, at 4K more than for all its
+// passes.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +40,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     float* px_ = nullptr;
-    void* block_ = nullptr;       // what was allocated, px_ within it
-    std::size_t blockBytes_ = 0;  // its size when it is mapped pages, else 0
+    std::size_t mappedBytes_ = 0;  // the size of px_ when it is mapped pages, else 0
 };
 
 }  // namespace ostrel
