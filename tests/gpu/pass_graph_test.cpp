@@ -122,7 +122,7 @@ TEST_F(PassGraph, DeclinedRendersCreateNothingAndLeaveTheOutput) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.stderrText);
         MTL::StandIn::waitUntilIdle(queue);
         const MTL::StandIn::Counters n = MTL::StandIn::counters();
-        EXPECT_EQ(n.sourceCompiles + n.libraryFileLoads + n.pipelineBuilds, 0u);
+        EXPECT_EQ(n.sourceCompiles + n.metallibLoads + n.pipelineBuilds, 0u);
         EXPECT_EQ(n.buffersCreated + n.commandBuffersCommitted + n.dispatches, 0u);
         EXPECT_EQ(MTL::StandIn::liveObjects(ObjectKind::ComputePipelineState), states);
         for (float v : dst.floats()) ASSERT_EQ(v, kUnwritten);

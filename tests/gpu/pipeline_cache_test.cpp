@@ -172,7 +172,7 @@ TEST_F(PipelineCache, LoadsTheLibraryFileOrCompilesTheSourceAndReportsEveryFailu
             MTL::StandIn::resetCounters();
             const Outcome out = render(queue);
             const MTL::StandIn::Counters n = MTL::StandIn::counters();
-            EXPECT_EQ(n.libraryFileLoads, attempt == 1 || !c.renders ? c.fileLoads : 0u) << attempt;
+            EXPECT_EQ(n.metallibLoads, attempt == 1 || !c.renders ? c.fileLoads : 0u) << attempt;
             EXPECT_EQ(n.sourceCompiles, attempt == 1 || !c.renders ? c.compiles : 0u) << attempt;
             EXPECT_EQ(n.pipelineBuilds, attempt == 1 || !c.renders ? c.builds : 0u) << attempt;
             EXPECT_EQ(out.rendered, c.renders) << attempt;

@@ -119,7 +119,7 @@ TEST_F(LibraryFiles, AWrittenFileLoadsItsKernelsAndLacksTheRest) {
     NS::Error* error = nullptr;
     MTL::Library* library = load(&error);
     ASSERT_NE(library, nullptr) << describe(error);
-    EXPECT_EQ(counters().libraryFileLoads, 1u);
+    EXPECT_EQ(counters().metallibLoads, 1u);
     EXPECT_EQ(counters().sourceCompiles, 0u);
     MTL::Function* scale = library->newFunction(str("Scale"));
     EXPECT_NE(scale, nullptr);
@@ -162,7 +162,7 @@ TEST_F(LibraryFiles, AMissingFileOrFolderDoesNotLoad) {
     EXPECT_NE(describe(error).find("cannot open"), std::string::npos) << describe(error);
     EXPECT_EQ(device->newLibrary(NS::URL::fileURLWithPath(str(dir_.c_str())), &error), nullptr);
     EXPECT_EQ(device->newLibrary(static_cast<const NS::URL*>(nullptr), &error), nullptr);
-    EXPECT_EQ(counters().libraryFileLoads, 3u);
+    EXPECT_EQ(counters().metallibLoads, 3u);
 }
 
 TEST_F(LibraryFiles, AFileWithNoKernelsLoadsEmpty) {

@@ -72,7 +72,7 @@ Library* Device::newLibrary(const NS::String* source, const CompileOptions*, NS:
 }
 
 Library* Device::newLibrary(const NS::URL* url, NS::Error** error) {
-    count(Event::LibraryFileLoad);
+    count(Event::MetallibLoad);
     if (!url) {
         reportError(error, kErrorFileNotFound, "no library file URL");
         return nullptr;

@@ -73,7 +73,7 @@ std::size_t liveObjects(ObjectKind kind) {
 Counters counters() {
     const auto& e = detail::tallies().events;
     Counters c;
-    c.libraryFileLoads = e[static_cast<int>(detail::Event::LibraryFileLoad)].load();
+    c.metallibLoads = e[static_cast<int>(detail::Event::MetallibLoad)].load();
     c.sourceCompiles = e[static_cast<int>(detail::Event::SourceCompile)].load();
     c.pipelineBuilds = e[static_cast<int>(detail::Event::PipelineBuild)].load();
     c.buffersCreated = e[static_cast<int>(detail::Event::BufferCreated)].load();

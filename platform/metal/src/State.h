@@ -11,7 +11,7 @@ namespace MTL {
 namespace StandIn {
 namespace detail {
 
-enum class Event { LibraryFileLoad, SourceCompile, PipelineBuild, BufferCreated, Commit, Dispatch };
+enum class Event { MetallibLoad, SourceCompile, PipelineBuild, BufferCreated, Commit, Dispatch };
 void count(Event event);
 
 void liveAdd(ObjectKind kind, int delta);

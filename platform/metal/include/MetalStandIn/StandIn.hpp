@@ -184,7 +184,7 @@ std::size_t liveObjects(ObjectKind kind);
 
 // Events since the last reset. Every attempt counts, failed ones too.
 struct Counters {
-    std::uint64_t libraryFileLoads = 0;  // newLibrary(URL)
+    std::uint64_t metallibLoads = 0;     // newLibrary(URL)
     std::uint64_t sourceCompiles = 0;    // newLibrary(source)
     std::uint64_t pipelineBuilds = 0;    // newComputePipelineState
     std::uint64_t buffersCreated = 0;    // newBuffer, failures included
