@@ -39,11 +39,12 @@ inline typename Lanes<I>::F4 glowExtract(CRT_DEVICE const float* base, I x, I y,
               fmax(avg.z - threshold, 0.0f), F(1.0f));
 }
 
-// Pixel (x, y) of the horizontal blur of a w x h level, taps step pixels
-// apart; taps beyond the row's ends read the end pixel.
-template <class I>
-CRT_HOT_INLINE typename Lanes<I>::F4 glowBlurH(CRT_DEVICE const float* in, I x, I y, int w, int h,
-                                               float step) {
+// Pixel (x, y) of the nine-tap blur of a w x h level along its rows (or,
+// Vertical, its columns), taps step pixels apart; taps beyond an edge read
+// the edge pixel.
+template <bool Vertical, class I>
+CRT_HOT_INLINE typename Lanes<I>::F4 glowBlurAlong(CRT_DEVICE const float* in, I x, I y, int w,
+                                                   int h, float step) {
     typedef typename Lanes<I>::F F;
     typedef typename Lanes<I>::F2 F2;
     typedef typename Lanes<I>::F4 F4;
@@ -52,28 +53,26 @@ CRT_HOT_INLINE typename Lanes<I>::F4 glowBlurH(CRT_DEVICE const float* in, I x, 
     F4 acc = readPx(in, x, y, w, h) * kBlurW[0];
     for (int i = 1; i <= 4; ++i) {
         float o = float(i) * step;
-        acc = acc + sampleBilinear(in, F2(cx + o, cy), w, h) * kBlurW[i];
-        acc = acc + sampleBilinear(in, F2(cx - o, cy), w, h) * kBlurW[i];
+        F2 ahead = Vertical ? F2(cx, cy + o) : F2(cx + o, cy);
+        F2 behind = Vertical ? F2(cx, cy - o) : F2(cx - o, cy);
+        acc = acc + sampleBilinear(in, ahead, w, h) * kBlurW[i];
+        acc = acc + sampleBilinear(in, behind, w, h) * kBlurW[i];
     }
     return acc;
 }
 
-// Pixel (x, y) of the vertical blur, as glowBlurH along the columns.
+// Pixel (x, y) of the horizontal blur.
+template <class I>
+CRT_HOT_INLINE typename Lanes<I>::F4 glowBlurH(CRT_DEVICE const float* in, I x, I y, int w, int h,
+                                               float step) {
+    return glowBlurAlong<false>(in, x, y, w, h, step);
+}
+
+// Pixel (x, y) of the vertical blur.
 template <class I>
 CRT_HOT_INLINE typename Lanes<I>::F4 glowBlurV(CRT_DEVICE const float* in, I x, I y, int w, int h,
                                                float step) {
-    typedef typename Lanes<I>::F F;
-    typedef typename Lanes<I>::F2 F2;
-    typedef typename Lanes<I>::F4 F4;
-    F cx = crtFloatOf(x) + 0.5f;
-    F cy = crtFloatOf(y) + 0.5f;
-    F4 acc = readPx(in, x, y, w, h) * kBlurW[0];
-    for (int i = 1; i <= 4; ++i) {
-        float o = float(i) * step;
-        acc = acc + sampleBilinear(in, F2(cx, cy + o), w, h) * kBlurW[i];
-        acc = acc + sampleBilinear(in, F2(cx, cy - o), w, h) * kBlurW[i];
-    }
-    return acc;
+    return glowBlurAlong<true>(in, x, y, w, h, step);
 }
 
 // Pixel (x, y) of the halving of an inW x inH image, all four channels.
